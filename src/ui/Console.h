@@ -1,0 +1,21 @@
+#ifndef MORROWGLEAM_UI_CONSOLE_H
+#define MORROWGLEAM_UI_CONSOLE_H
+
+#include <cstdint>
+
+#include "app/GameState.h"
+
+// The program's only reader of SDL events: keys, mouse and quit are routed from here.
+class cConsole {
+ public:
+  static cConsole* instance();
+  static void destroy();
+
+  void update(uint32_t frameTime, eGameState* state);
+  void openMainMenu();
+
+ private:
+  cConsole() = default;
+};
+
+#endif

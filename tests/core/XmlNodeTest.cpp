@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/XmlNode.h"
+#include "support/TempDir.h"
+
+namespace {
+
+TEST(XmlReader, ReadsElementsAttributesAndText) {
+  cXmlNode root;
+  ASSERT_EQ(root.loadFromMemory("<level name=\"First level\" fog=0.5 hidden>\n"
+                                "\t<object type=door pos=\"1,2,3\"/>\n"
+                                "\t<text> Hello  there </text>\n"
+                                "</level>\n"),
+            0);
+  EXPECT_EQ(root.name, "level");
+  EXPECT_EQ(root.getAttribute("name"), "First level");
+  EXPECT_EQ(root.getAttribute("fog"), "0.5");
+  EXPECT_EQ(root.getAttribute("hidden"), "TRUE");
+  EXPECT_EQ(root.getAttribute("missing"), "");
+  EXPECT_TRUE(root.hasChildren);
+  ASSERT_EQ(root.children.size(), 2u);
+
+  const cXmlNode& object = *root.children[0];
+  EXPECT_EQ(object.name, "object");
+  EXPECT_EQ(object.getAttribute("type"), "door");
+  EXPECT_EQ(object.getAttribute("pos"), "1,2,3");
+  EXPECT_FALSE(object.hasChildren);
+  EXPECT_TRUE(object.text.empty());
+
+  const cXmlNode& text = *root.children[1];
+  EXPECT_EQ(text.text, " Hello  there ");
+  EXPECT_FALSE(text.hasChildren);  // text alone makes no children
+  EXPECT_EQ(root.text, "");        // only tabs and line feeds stood between the tags
+}
+
+TEST(XmlReader, LenientRules) {
+  const struct {
+    const char* doc;
+    const char* attribute;
+    const char* value;
+  } cases[] = {
+      {"<a x=1 x=2/>", "x", "2"},                         // later attribute wins
+      {"<a v=\"with > and / inside\"/>", "v", "with > and / inside"},
+      {"<a v=\"cut\"here/>", "v", "cut"},                 // value cut at its first quote
+      {"<a =odd/>", "odd", ""},                           // a lone "=" cannot begin an attribute
+      {"<a ,;x=3/>", "x", "3"},                           // junk before an attribute is skipped
+      {"<a v=unquoted/>", "v", "unquoted"},               // an unquoted value runs to the "/"
+  };
+  for (const auto& c : cases) {
+    cXmlNode n;
+    ASSERT_EQ(n.loadFromMemory(c.doc), 0) << c.doc;
+    if (std::string(c.value).empty()) {
+      EXPECT_EQ(n.getAttribute(c.attribute), "TRUE") << c.doc;
+    } else {
+      EXPECT_EQ(n.getAttribute(c.attribute), c.value) << c.doc;
+    }
+  }
+}
+
+TEST(XmlReader, LineEndsDoNotEndAToken) {
+  cXmlNode n;
+  ASSERT_EQ(n.loadFromMemory("<a\r\nv=1/>"), 0);
+  EXPECT_EQ(n.name, "a\r\nv=1");  // the name token runs to the "/": the line end did not end it
+}
+
+TEST(XmlReader, EndTagsAreNotMatchedAndEntitiesStayAsWritten) {
+  cXmlNode n;
+  ASSERT_EQ(n.loadFromMemory("<a><b>x &lt; y</c>tail</z>"), 0);
+  ASSERT_EQ(n.children.size(), 1u);
+  EXPECT_EQ(n.children[0]->text, "x &lt; y");
+  EXPECT_EQ(n.text, "tail");
+}
+
+TEST(XmlReader, CommentsInsideElementsAreSkipped) {
+  cXmlNode n;
+  ASSERT_EQ(n.loadFromMemory("<a>one<!-- <b>not a child</b> - -- -->two</a>"), 0);
+  EXPECT_TRUE(n.children.empty());
+  EXPECT_FALSE(n.hasChildren);
+  EXPECT_EQ(n.text, "onetwo");
+}
+
+TEST(XmlReader, CommentBeforeTheRootOpensTheRoot) {
+  cXmlNode n;
+  // The first "<" opens the root, whose name is then "!--", and the real root becomes its child.
+  EXPECT_EQ(n.loadFromMemory("<!-- note --><a/>"), -1);
+  EXPECT_EQ(n.name, "!--");
+  ASSERT_EQ(n.children.size(), 1u);
+  EXPECT_EQ(n.children[0]->name, "a");
+}
+
+TEST(XmlReader, GreaterThanInTextEndsTheElement) {
+  cXmlNode n;
+  ASSERT_EQ(n.loadFromMemory("<a><b>one>two</b></a>"), 0);
+  ASSERT_EQ(n.children.size(), 1u);
+  EXPECT_EQ(n.children[0]->text, "one");
+  EXPECT_EQ(n.text, "two");  // then "</b>" closes a
+}
+
+TEST(XmlReader, FailuresReachTheRoot) {
+  const char* const broken[] = {
+      "",                          // no "<"
+      "no markup at all",          //
+      "<level><object name=x>",    // ends inside an element
+      "<level><object name=\"x",   // ends inside a quoted value
+      "<level><!-- unterminated",  // ends inside a comment
+      "<a",                        // ends in the name
+      "<a b=1",                    // ends in the start tag
+      "<a/",                       // ends after the slash
+      "<a><",                      // ends after a child's "<"
+  };
+  for (const char* doc : broken) {
+    cXmlNode n;
+    EXPECT_EQ(n.loadFromMemory(doc), -1) << doc;
+  }
+}
+
+TEST(XmlReader, TruncatesTokensOverTheLimit) {
+  const std::string longName(1000, 'n');
+  const std::string longValue(1000, 'v');
+  cXmlNode n;
+  ASSERT_EQ(n.loadFromMemory("<" + longName + " k=" + longValue + "/>"), 0);
+  EXPECT_EQ(n.name, std::string(255, 'n'));
+  EXPECT_EQ(n.getAttribute("k"), std::string(253, 'v'));
+}
+
+TEST(XmlReader, ChildrenTakeTheFlavourOfTheirParent) {
+  cXmlNode n;
+  n.flavour = cXmlNode::FLAVOUR_CML;
+  ASSERT_EQ(n.loadFromMemory("<a><b><c/></b></a>"), 0);
+  ASSERT_EQ(n.children.size(), 1u);
+  EXPECT_EQ(n.children[0]->flavour, cXmlNode::FLAVOUR_CML);
+  EXPECT_EQ(n.children[0]->children[0]->flavour, cXmlNode::FLAVOUR_CML);
+}
+
+class XmlFileTest : public cTempDirTest {};
+
+TEST_F(XmlFileTest, LoadsFromADataPathAndFailsOnAMissingFile) {
+  writeFile("levels/first.xml", "<level><object name=door/></level>");
+  cXmlNode n;
+  ASSERT_EQ(n.load("levels\\first.xml"), 0);
+  ASSERT_EQ(n.children.size(), 1u);
+  EXPECT_EQ(n.children[0]->getAttribute("name"), "door");
+  cXmlNode missing;
+  EXPECT_EQ(missing.load("nothing.xml"), -1);
+}
+
+}  // namespace
