@@ -54,7 +54,7 @@ void startUp() {
   cRenderer* renderer = cRenderer::instance();
   const std::string icon = config->getString("window", "WINDOW_ICON");
   const std::string title = config->getString("window", "WINDOW_TITLE");
-  renderer->setCaption(title, icon);
+  renderer->setCaption(title.c_str(), icon.c_str());
   const bool fullscreen = config->getInt("window", "FULLSCREEN") != 0;
   const int height = config->getInt("window", "WINDOW_HEIGHT");
   const int width = config->getInt("window", "WINDOW_WIDTH");

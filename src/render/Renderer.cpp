@@ -34,7 +34,7 @@ cRenderer::cRenderer() {
 
 cRenderer::~cRenderer() { SDL_Quit(); }
 
-void cRenderer::setCaption(const std::string&, const std::string&) {}
+void cRenderer::setCaption(const char*, const char*) {}
 
 int cRenderer::openWindow(int, int, bool) { return -1; }
 
@@ -54,4 +54,14 @@ void cRenderer::limitFrame() {
 
 void cRenderer::addMessage(const char*, ...) {}
 
+void cRenderer::addMessage(const std::string&) {}
+
+void cRenderer::setProjection(bool) {}
+
+unsigned cRenderer::createTexture2D(int, int, int, const unsigned char*) { return 0; }
+
 unsigned cRenderer::createTexture1D(const unsigned char*, int) { return 0; }
+
+int cRenderer::loadTexture(const char*) { return -1; }
+
+std::string cRenderer::getTextureName(int) const { return std::string(); }
