@@ -1,9 +1,8 @@
 // The music stream's share of a frame. At the 16 ms frame limit a frame that refills a buffer
 // must stay far below 16 ms, or the game stutters while it decodes.
 
-#include <benchmark/benchmark.h>
-
 #include <AL/al.h>
+#include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -33,8 +32,7 @@ class cMusicBenchDir {
     if (chdir(m_dir.c_str()) != 0) return;
     std::filesystem::create_directories("sounds");
     std::ofstream("sound.cfg") << "MASTER_DISTANCE_MOD 0.1\nAUDIO_DEVICE default\n";
-    std::ofstream("sounds/bench.ogg", std::ios::binary)
-        << soundfixtures::toneOgg({220.0, 277.2}, 44100, 20.0, 0.4);
+    std::ofstream("sounds/bench.ogg", std::ios::binary) << soundfixtures::toneOgg({220.0, 277.2}, 44100, 20.0, 0.4);
     cAudioSystem::instance()->openDevice();
   }
   ~cMusicBenchDir() {

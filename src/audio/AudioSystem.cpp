@@ -67,8 +67,9 @@ void cAudioSystem::openDevice() {
   }
   m_context = alcCreateContext(m_device, nullptr);
   if (m_context == nullptr || alcMakeContextCurrent(m_context) != ALC_TRUE) {
-    cLogMgr::instance()->error("Audio System: Could not start sound on the audio device %s, the game runs without sound",
-                               alcGetString(m_device, ALC_DEVICE_SPECIFIER));
+    cLogMgr::instance()->error(
+        "Audio System: Could not start sound on the audio device %s, the game runs without sound",
+        alcGetString(m_device, ALC_DEVICE_SPECIFIER));
     if (m_context != nullptr) alcDestroyContext(m_context);
     m_context = nullptr;
     alcCloseDevice(m_device);

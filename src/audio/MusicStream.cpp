@@ -181,8 +181,8 @@ bool cMusicStream::fill(ALuint buffer) {
   size_t filled = 0;
   while (filled < BUFFER_BYTES) {
     int section = 0;
-    const long got = ov_read(&m_decoder, m_pcm.data() + filled, static_cast<int>(BUFFER_BYTES - filled), 0, 2, 1,
-                             &section);
+    const long got =
+        ov_read(&m_decoder, m_pcm.data() + filled, static_cast<int>(BUFFER_BYTES - filled), 0, 2, 1, &section);
     if (got < 0) return false;
     if (got == 0) break;
     filled += static_cast<size_t>(got);
@@ -204,6 +204,5 @@ void cMusicStream::setGain(float gain) {
 }
 
 void cMusicStream::checkAl() {
-  if (alGetError() != AL_NO_ERROR)
-    cLogMgr::instance()->error("OpenAL raised en error for stream %s", name().c_str());
+  if (alGetError() != AL_NO_ERROR) cLogMgr::instance()->error("OpenAL raised en error for stream %s", name().c_str());
 }

@@ -42,9 +42,7 @@ class cAudioCaptureTest : public cAudioTest {
     return std::filesystem::exists(m_capturePath);
   }
 
-  double elapsed() const {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - m_opened).count();
-  }
+  double elapsed() const { return std::chrono::duration<double>(std::chrono::steady_clock::now() - m_opened).count(); }
 
   void frames(double seconds) {
     const double until = elapsed() + seconds;
@@ -135,8 +133,7 @@ TEST_F(cAudioCaptureTest, ThreeEffectsQueuedInOneFrameStartInThreeConsecutiveFra
   ASSERT_EQ(heard.size(), 3u);
   for (int i = 0; i < 3; ++i) {
     EXPECT_NEAR(frequency(capture, 0, heard[i].start, heard[i].end), pitches[i], pitches[i] * 0.05) << i;
-    EXPECT_NEAR(capture.seconds(heard[i].start) - capture.seconds(heard[0].start), frameTimes[i] - frameTimes[0],
-                0.08)
+    EXPECT_NEAR(capture.seconds(heard[i].start) - capture.seconds(heard[0].start), frameTimes[i] - frameTimes[0], 0.08)
         << i;
   }
 }
@@ -187,7 +184,9 @@ TEST_P(cMusicCaptureTest, PlaysWithItsFormatToTheEndAndClosesOnce) {
 INSTANTIATE_TEST_SUITE_P(Tracks, cMusicCaptureTest,
                          ::testing::Values(sMusicCase{"mono", {440}, 22050, 0.5, AL_FORMAT_MONO16},
                                            sMusicCase{"stereo", {440, 880}, 44100, 2.0, AL_FORMAT_STEREO16}),
-                         [](const ::testing::TestParamInfo<sMusicCase>& info) { return std::string(info.param.label); });
+                         [](const ::testing::TestParamInfo<sMusicCase>& info) {
+                           return std::string(info.param.label);
+                         });
 
 TEST_F(cAudioCaptureTest, AMissingTrackLeavesTheCurrentMusicPlayingWithoutAGap) {
   writeFile("sounds/theme.ogg", toneOgg({330}, 44100, 3.0, 0.5));

@@ -1,11 +1,10 @@
-#include "audio/AudioSystem.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "audio/AudioFixture.h"
+#include "audio/AudioSystem.h"
 #include "audio/Sound.h"
 #include "support/SoundFixtures.h"
 

@@ -1,9 +1,9 @@
-#include "audio/MemorySource.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
+
+#include "audio/MemorySource.h"
 
 namespace {
 
@@ -47,9 +47,9 @@ struct sSeekCase {
 
 TEST(cMemorySource, SeeksStayWithinTheData) {
   const sSeekCase cases[] = {
-      {5, 3, SEEK_SET, 3},   {5, 42, SEEK_SET, 10}, {5, -2, SEEK_SET, 0}, {5, 2, SEEK_CUR, 7},
-      {5, 9, SEEK_CUR, 10},  {5, -3, SEEK_CUR, 2},  {5, -8, SEEK_CUR, 0}, {5, 0, SEEK_END, 10},
-      {5, -4, SEEK_END, 6},  {5, 4, SEEK_END, 10},  {5, -20, SEEK_END, 0},
+      {5, 3, SEEK_SET, 3},  {5, 42, SEEK_SET, 10}, {5, -2, SEEK_SET, 0},  {5, 2, SEEK_CUR, 7},
+      {5, 9, SEEK_CUR, 10}, {5, -3, SEEK_CUR, 2},  {5, -8, SEEK_CUR, 0},  {5, 0, SEEK_END, 10},
+      {5, -4, SEEK_END, 6}, {5, 4, SEEK_END, 10},  {5, -20, SEEK_END, 0},
   };
   for (const sSeekCase& c : cases) {
     cMemorySource source = sourceAt(c.start);

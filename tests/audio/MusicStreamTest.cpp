@@ -1,11 +1,10 @@
-#include "audio/MusicStream.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "audio/AudioFixture.h"
 #include "audio/AudioSystem.h"
+#include "audio/MusicStream.h"
 #include "support/SoundFixtures.h"
 
 namespace {
@@ -67,7 +66,7 @@ TEST_F(cMusicStreamTest, MonoAndStereoFilesGetTheirFormat) {
 }
 
 TEST_F(cMusicStreamTest, MoreThanTwoChannelsIsRefused) {
-  writeFile("sounds/surround.ogg", toneOgg({440, 550, 660, 770, 880, 990}, 44100, 0.5, 0.5));
+  writeFile("sounds/surround.ogg", toneOgg({440, 550, 660}, 44100, 0.5, 0.5));
   cAudioSystem* audio = openAudio();
   audio->playMusic("sounds\\surround");
   EXPECT_EQ(audio->music(), nullptr);

@@ -90,17 +90,16 @@ const std::string LIST_CHUNK = chunk("LIST", std::string("INFOISFT\x06\0\0\0sox 
 
 INSTANTIATE_TEST_SUITE_P(
     Layouts, cWaveLoadingTest,
-    ::testing::Values(sWaveCase{"mono16", layout(1, 16), true}, sWaveCase{"stereo16", layout(2, 16), true},
-                      sWaveCase{"mono8OddData", layout(1, 8), true}, sWaveCase{"stereo8", layout(2, 8), true},
-                      sWaveCase{"listBeforeFmt", withChunks(layout(1, 16), {LIST_CHUNK}, {}, {}), true},
-                      sWaveCase{"factBetween", withChunks(layout(1, 16), {}, {chunk("fact", "\x99\x08\0\0")}, {}),
-                                true},
-                      sWaveCase{"oddChunkWithPad", withChunks(layout(2, 16), {chunk("junk", "abc")}, {}, {}), true},
-                      sWaveCase{"cueAndListAfter",
-                                withChunks(layout(1, 16), {}, {}, {chunk("cue ", std::string(4, '\0')), LIST_CHUNK}),
-                                true},
-                      sWaveCase{"pcm24", layout(1, 24), false}, sWaveCase{"float32", layout(1, 32, 3), false},
-                      sWaveCase{"adpcm", layout(1, 4, 2), false}),
+    ::testing::Values(
+        sWaveCase{"mono16", layout(1, 16), true}, sWaveCase{"stereo16", layout(2, 16), true},
+        sWaveCase{"mono8OddData", layout(1, 8), true}, sWaveCase{"stereo8", layout(2, 8), true},
+        sWaveCase{"listBeforeFmt", withChunks(layout(1, 16), {LIST_CHUNK}, {}, {}), true},
+        sWaveCase{"factBetween", withChunks(layout(1, 16), {}, {chunk("fact", "\x99\x08\0\0")}, {}), true},
+        sWaveCase{"oddChunkWithPad", withChunks(layout(2, 16), {chunk("junk", "abc")}, {}, {}), true},
+        sWaveCase{"cueAndListAfter",
+                  withChunks(layout(1, 16), {}, {}, {chunk("cue ", std::string(4, '\0')), LIST_CHUNK}), true},
+        sWaveCase{"pcm24", layout(1, 24), false}, sWaveCase{"float32", layout(1, 32, 3), false},
+        sWaveCase{"adpcm", layout(1, 4, 2), false}),
     [](const ::testing::TestParamInfo<sWaveCase>& info) { return std::string(info.param.label); });
 
 class cWaveFileTest : public cAudioTest {};

@@ -69,9 +69,9 @@ struct sWavLayout {
   int channels = 1;
   int rate = 22050;
   int bits = 16;
-  std::vector<std::string> chunksBefore;  // complete chunks, placed before "fmt "
+  std::vector<std::string> chunksBefore;   // complete chunks, placed before "fmt "
   std::vector<std::string> chunksBetween;  // between "fmt " and "data"
-  std::vector<std::string> chunksAfter;   // after "data"
+  std::vector<std::string> chunksAfter;    // after "data"
 };
 
 inline std::string wavFile(const sWavLayout& layout, const std::string& pcm) {
