@@ -171,6 +171,7 @@ int runMorrowgleam() {
 
   cFrameClock clock(platform::ticks);
   clock.restart();
+  cAudioSystem::instance()->playMusic("sounds\\morrowgleam");
   eGameState state = GS_INTRO;
 
   runIntro(clock, state);
