@@ -4,7 +4,6 @@
 #include <SDL.h>
 
 #include <cstdint>
-
 #include <string>
 
 #include "app/FrameClock.h"
