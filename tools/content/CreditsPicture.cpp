@@ -72,7 +72,7 @@ void drawEmblem(const sContext& ctx, cCanvas& c, const sPiece& p) {
                 solid(rgba(14, 20, 48)));
   sTextStyle s;
   s.face = ctx.serifBold.get();
-  s.size = 22;
+  s.size = 19;
   s.fill = verticalGradient(p.top() + 130, rgba(255, 244, 196), p.top() + 156, rgba(214, 150, 52));
   s.glow = sColour{1, 0.8f, 0.4f, 0.3f};
   s.glowRadius = 3;

@@ -1,6 +1,7 @@
 // The bitmap font: a 256 x 256 picture of 16 x 16 cells. Cells 0..94 hold characters
 // 32..126 of the proportional set, cells 128..222 the same characters of the fixed set
 // that advances 12 units per character; every other cell stays empty.
+#include <algorithm>
 #include <cmath>
 
 #include "Canvas.h"
@@ -23,10 +24,32 @@ const int WIDTHS[95] = {
     7, 13, 8, 7, 10, 9, 10, 14, 10, 10, 10, 5, 9, 5, 11, 7, 4, 8, 8, 7, 7, 8, 7, 7,
     7, 2, 3, 8, 2, 13, 7, 8, 8, 7, 5, 6, 7, 7, 10, 13, 9, 10, 6, 6, 0, 6, 9};
 
-void drawProportional(const sContext& ctx, cMask& mask, int code, int cellX, int cellY) {
-  // Ink starts a quarter texel into the cell so linear filtering never clips it.
-  const float ink = std::max(1.0f, proportionalGlyphWidth(code) * UNITS_TO_TEXELS - 0.25f);
-  ctx.sans->drawFitted(mask, static_cast<char>(code), GLYPH_SIZE, cellX + 0.25f, cellY + BASELINE, ink);
+int inkColumns(const cMask& mask, int cellX, int cellY) {
+  int first = CELL, last = -1;
+  for (int x = 0; x < CELL; ++x)
+    for (int y = 0; y < CELL; ++y)
+      if (mask.get(cellX + x, cellY + y) > 0.25f) {
+        first = std::min(first, x);
+        last = std::max(last, x);
+      }
+  return last < first ? 0 : last - first + 1;
+}
+
+cMask drawProportional(const sContext& ctx, int code, int cellX, int cellY) {
+  // Ink starts a quarter texel into the cell so linear filtering never clips it. Thin
+  // strokes at a glyph's ends (^, v, w) fade out, so the fit is repeated until the clearly
+  // visible columns span the width.
+  const float want = std::max(1.0f, proportionalGlyphWidth(code) * UNITS_TO_TEXELS);
+  float ink = want - 0.25f;
+  cMask mask(SHEET, SHEET);
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    mask = cMask(SHEET, SHEET);
+    ctx.sans->drawFitted(mask, static_cast<char>(code), GLYPH_SIZE, cellX + 0.25f, cellY + BASELINE, ink);
+    const float seen = static_cast<float>(inkColumns(mask, cellX, cellY));
+    if (std::fabs(seen - std::round(want)) < 1 || want < 2) break;
+    ink = std::min(14.0f, ink + (std::round(want) - seen) * 0.7f);
+  }
+  return mask;
 }
 
 void drawFixed(const sContext& ctx, cMask& mask, int code, int cellX, int cellY) {
@@ -50,7 +73,7 @@ bool makeFontSheet(const sContext& ctx) {
       const int cellX = (cell % 16) * CELL, cellY = (cell / 16) * CELL;
       cMask mask(SHEET, SHEET);
       if (set == 0) {
-        drawProportional(ctx, mask, code, cellX, cellY);
+        mask = drawProportional(ctx, code, cellX, cellY);
       } else {
         drawFixed(ctx, mask, code, cellX, cellY);
       }
