@@ -11,8 +11,8 @@
 
 namespace {
 
-const char* const EFFECTS[] = {"hopp",    "landa",   "pistol",  "rifle",  "crossbow", "throw", "swing", "explosion",
-                               "bolthit", "rockhit", "pickup",  "coin",   "heal",     "unlock", "door"};
+const char* const EFFECTS[] = {"hopp",    "landa",   "pistol", "rifle", "crossbow", "throw",  "swing", "explosion",
+                               "bolthit", "rockhit", "pickup", "coin",  "heal",     "unlock", "door"};
 
 TEST(GeneratedSounds, EveryEffectIsSixteenBitMonoPcm) {
   for (const char* name : EFFECTS) {

@@ -19,40 +19,66 @@ struct sKey {
 };
 
 const sKey KEYS[] = {
-    {"window", "WINDOW_WIDTH", eType::INT},       {"window", "WINDOW_HEIGHT", eType::INT},
-    {"window", "FULLSCREEN", eType::INT},         {"window", "WINDOW_TITLE", eType::TEXT},
-    {"window", "WINDOW_ICON", eType::TEXT},       {"sound", "MASTER_DISTANCE_MOD", eType::FLOAT},
-    {"character", "MAX_HP", eType::INT},          {"character", "REGENTIME", eType::INT},
-    {"inventory", "STATS_X", eType::INT},         {"inventory", "STATS_Y", eType::INT},
-    {"inventory", "SHOW_TIME", eType::INT},       {"inventory", "SHOW_INFO", eType::INT},
-    {"inventory", "WIDTH", eType::INT},           {"movement", "GRAVITY", eType::FLOAT},
-    {"movement", "WALK_SPEED", eType::FLOAT},     {"movement", "RUN_SPEED", eType::FLOAT},
-    {"movement", "FRICTION", eType::FLOAT},       {"movement", "JUMP_SPEED", eType::FLOAT},
-    {"movement", "SNAP_GROUND", eType::FLOAT},    {"movement", "SLOPE_BOUNCE", eType::FLOAT},
-    {"movement", "ZOOM_SPEED", eType::FLOAT},     {"input", "MAX_HOLD", eType::INT},
-    {"input", "CONSOLE_HEIGHT", eType::INT},      {"input", "CONSOLE_SCROLL_SPEED", eType::INT},
-    {"input", "CMD_SHOWCONSOLE", eType::INT},     {"input", "CMD_SCROLLUP", eType::INT},
-    {"input", "CMD_SCROLLDOWN", eType::INT},      {"camera", "FREE_SPEED", eType::FLOAT},
-    {"camera", "MAX_DISTANCE", eType::FLOAT},     {"camera", "MIN_DISTANCE", eType::FLOAT},
-    {"messages", "X_POSITION", eType::INT},       {"messages", "Y_POSITION", eType::INT},
+    {"window", "WINDOW_WIDTH", eType::INT},    {"window", "WINDOW_HEIGHT", eType::INT},
+    {"window", "FULLSCREEN", eType::INT},      {"window", "WINDOW_TITLE", eType::TEXT},
+    {"window", "WINDOW_ICON", eType::TEXT},    {"sound", "MASTER_DISTANCE_MOD", eType::FLOAT},
+    {"character", "MAX_HP", eType::INT},       {"character", "REGENTIME", eType::INT},
+    {"inventory", "STATS_X", eType::INT},      {"inventory", "STATS_Y", eType::INT},
+    {"inventory", "SHOW_TIME", eType::INT},    {"inventory", "SHOW_INFO", eType::INT},
+    {"inventory", "WIDTH", eType::INT},        {"movement", "GRAVITY", eType::FLOAT},
+    {"movement", "WALK_SPEED", eType::FLOAT},  {"movement", "RUN_SPEED", eType::FLOAT},
+    {"movement", "FRICTION", eType::FLOAT},    {"movement", "JUMP_SPEED", eType::FLOAT},
+    {"movement", "SNAP_GROUND", eType::FLOAT}, {"movement", "SLOPE_BOUNCE", eType::FLOAT},
+    {"movement", "ZOOM_SPEED", eType::FLOAT},  {"input", "MAX_HOLD", eType::INT},
+    {"input", "CONSOLE_HEIGHT", eType::INT},   {"input", "CONSOLE_SCROLL_SPEED", eType::INT},
+    {"input", "CMD_SHOWCONSOLE", eType::INT},  {"input", "CMD_SCROLLUP", eType::INT},
+    {"input", "CMD_SCROLLDOWN", eType::INT},   {"camera", "FREE_SPEED", eType::FLOAT},
+    {"camera", "MAX_DISTANCE", eType::FLOAT},  {"camera", "MIN_DISTANCE", eType::FLOAT},
+    {"messages", "X_POSITION", eType::INT},    {"messages", "Y_POSITION", eType::INT},
     {"messages", "HEIGHT", eType::INT},
 };
 
-const char* const ANIMATIONS[] = {"IDLE", "WALK", "RUN", "JUMP", "JUMPDOWN", "CROUCH", "CROUCHIDLE", "CROUCHWALK",
-                                  "STAND", "DEATH1", "FALL", "PISTOLSHOOT", "PISTOLRELOAD", "PISTOLDOWN", "PISTOLUP",
-                                  "PISTOLHIT2", "BODYHIT1", "BODYHIT2", "CROSSBOWSHOOT", "CROSSBOWRELOAD",
-                                  "CROSSBOWDOWN", "CROSSBOWUP", "CROSSBOWHIT", "SNIPERRIFLESHOOT",
-                                  "SNIPERRIFLERELOAD", "SNIPERRIFLEDOWN", "SNIPERRIFLEUP", "SNIPERRIFLEHIT",
-                                  "ROCKTHROW", "ROCKDOWN", "ROCKUP"};
+const char* const ANIMATIONS[] = {"IDLE",
+                                  "WALK",
+                                  "RUN",
+                                  "JUMP",
+                                  "JUMPDOWN",
+                                  "CROUCH",
+                                  "CROUCHIDLE",
+                                  "CROUCHWALK",
+                                  "STAND",
+                                  "DEATH1",
+                                  "FALL",
+                                  "PISTOLSHOOT",
+                                  "PISTOLRELOAD",
+                                  "PISTOLDOWN",
+                                  "PISTOLUP",
+                                  "PISTOLHIT2",
+                                  "BODYHIT1",
+                                  "BODYHIT2",
+                                  "CROSSBOWSHOOT",
+                                  "CROSSBOWRELOAD",
+                                  "CROSSBOWDOWN",
+                                  "CROSSBOWUP",
+                                  "CROSSBOWHIT",
+                                  "SNIPERRIFLESHOOT",
+                                  "SNIPERRIFLERELOAD",
+                                  "SNIPERRIFLEDOWN",
+                                  "SNIPERRIFLEUP",
+                                  "SNIPERRIFLEHIT",
+                                  "ROCKTHROW",
+                                  "ROCKDOWN",
+                                  "ROCKUP"};
 
 const char* const BUTTONS[] = {"RETURN", "NEWGAME", "LOADGAME", "SETTINGS", "CREDITS", "QUIT", "AUDIO",
-                               "VIDEO",  "INPUT",   "DEFAULT",  "OK",      "CANCEL", "SAVE", "LOAD"};
+                               "VIDEO",  "INPUT",   "DEFAULT",  "OK",       "CANCEL",  "SAVE", "LOAD"};
 
 class cShippedTopics : public cTempDirTest {
  protected:
   cConfigFile& topic(const std::string& name) {
     auto it = files.find(name);
-    if (it == files.end()) it = files.emplace(name, std::make_unique<cConfigFile>(gameDir() + "/" + name + ".cfg")).first;
+    if (it == files.end())
+      it = files.emplace(name, std::make_unique<cConfigFile>(gameDir() + "/" + name + ".cfg")).first;
     return *it->second;
   }
   std::map<std::string, std::unique_ptr<cConfigFile>> files;

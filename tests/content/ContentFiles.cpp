@@ -43,7 +43,8 @@ std::vector<uint8_t> readBytes(const std::string& path) {
 }
 
 uint32_t le32(const std::vector<uint8_t>& b, size_t at) {
-  return at + 4 <= b.size() ? b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<uint32_t>(b[at + 3]) << 24) : 0;
+  return at + 4 <= b.size() ? b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<uint32_t>(b[at + 3]) << 24)
+                            : 0;
 }
 
 uint16_t le16(const std::vector<uint8_t>& b, size_t at) {

@@ -34,8 +34,12 @@ TEST_F(cSettingsList, HoldsDefaultAndLatestWithTheDefaultControls) {
   const std::vector<uint8_t> b = readBytes(dir + "/settings.cfl");
   ASSERT_EQ(b.size(), 4 + 10 * 2 + RECORD * 2);
   EXPECT_EQ(le32(b, 0), 2u);
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&b[4])), "\xa3" "DEFAULT");
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&b[14])), "\xa3" "LATEST");
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&b[4])),
+            "\xa3"
+            "DEFAULT");
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&b[14])),
+            "\xa3"
+            "LATEST");
   const size_t first = 24, second = 24 + RECORD;
   EXPECT_TRUE(std::equal(b.begin() + first, b.begin() + second, b.begin() + second)) << "LATEST equals DEFAULT";
 
@@ -45,8 +49,8 @@ TEST_F(cSettingsList, HoldsDefaultAndLatestWithTheDefaultControls) {
     uint32_t key;
   };
   // W A S D walk, E uses, Space jumps, mouse button 1 fires, the wheel zooms, Tab opens the inventory.
-  const sBinding expected[] = {{0, 'w'}, {1, 's'}, {2, 'a'}, {3, 'd'}, {5, 'e'}, {6, 32},
-                               {7, 1},   {10, 4},  {11, 5},  {12, 9}};
+  const sBinding expected[] = {{0, 'w'}, {1, 's'}, {2, 'a'}, {3, 'd'}, {5, 'e'},
+                               {6, 32},  {7, 1},   {10, 4},  {11, 5},  {12, 9}};
   for (const sBinding& e : expected) {
     EXPECT_EQ(binding(e.command), e.key) << "third person, command " << e.command;
     EXPECT_EQ(binding(e.command + 16), e.key) << "first person, command " << e.command;
@@ -69,7 +73,8 @@ TEST_F(cSettingsList, HoldsDefaultAndLatestWithTheDefaultControls) {
 }
 
 TEST_F(cSettingsList, NeverReplacesAnExistingFileAndNeverWritesPlayers) {
-  const std::string mine = std::string("\x01\x00\x00\x00", 4) + "mine" + std::string(6, '\0') + std::string(RECORD, '\x07');
+  const std::string mine =
+      std::string("\x01\x00\x00\x00", 4) + "mine" + std::string(6, '\0') + std::string(RECORD, '\x07');
   const std::string players = std::string("\x00\x00\x00\x00", 4);
   write("settings.cfl", mine);
   write("players.cfl", players);
@@ -89,7 +94,10 @@ TEST_F(cSettingsList, ShippedDefaultEntryIsTheGeneratedOne) {
   ASSERT_EQ(shipped.size(), 4 + 10 * n + RECORD * n);
   bool found = false;
   for (uint32_t i = 0; i < n; ++i) {
-    if (std::string(reinterpret_cast<const char*>(&shipped[4 + 10 * i]), 8) != "\xa3" "DEFAULT") continue;
+    if (std::string(reinterpret_cast<const char*>(&shipped[4 + 10 * i]), 8) !=
+        "\xa3"
+        "DEFAULT")
+      continue;
     found = true;
     const size_t at = 4 + 10 * n + RECORD * i;
     EXPECT_TRUE(std::equal(shipped.begin() + at, shipped.begin() + at + RECORD, fresh.begin() + 24));

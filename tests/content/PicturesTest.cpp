@@ -16,9 +16,11 @@ struct sPictureCase {
 };
 
 const sPictureCase PICTURES[] = {
-    {"img/alpha.tga", 256, 256, 32},     {"img/menu.tga", 1024, 1024, 32},         {"img/pointer.tga", 32, 32, 32},
-    {"img/interface.tga", 128, 128, 32}, {"img/crosshair.tga", 128, 128, 32},      {"img/credits.tga", 1024, 1024, 32},
-    {"img/objects.tga", 256, 256, 32},   {"particles/explo32x32.tga", 32, 32, 32}, {"particles/smoke04.tga", 64, 64, 32},
+    {"img/alpha.tga", 256, 256, 32},       {"img/menu.tga", 1024, 1024, 32},
+    {"img/pointer.tga", 32, 32, 32},       {"img/interface.tga", 128, 128, 32},
+    {"img/crosshair.tga", 128, 128, 32},   {"img/credits.tga", 1024, 1024, 32},
+    {"img/objects.tga", 256, 256, 32},     {"particles/explo32x32.tga", 32, 32, 32},
+    {"particles/smoke04.tga", 64, 64, 32},
 };
 
 sLoadedPicture load(const std::string& file) {
@@ -50,7 +52,7 @@ TEST(GeneratedPictures, MenuButtonsSitWhereMenuCfgCutsThem) {
   const sLoadedPicture menu = load("img/menu.tga");
   cConfigFile cfg(gameDir() + "/menu.cfg");
   const char* names[14] = {"RETURN", "NEWGAME", "LOADGAME", "SETTINGS", "CREDITS", "QUIT", "AUDIO",
-                           "VIDEO",  "INPUT",   "DEFAULT",  "OK",      "CANCEL", "LOAD", "SAVE"};
+                           "VIDEO",  "INPUT",   "DEFAULT",  "OK",       "CANCEL",  "LOAD", "SAVE"};
   for (const char* name : names) {
     double meanColour[2] = {0, 0};
     for (int lit = 0; lit < 2; ++lit) {
@@ -106,9 +108,9 @@ TEST(GeneratedPictures, CreditPiecesSitAtTheIntrosCutOutsAndNowhereElse) {
   struct sPiece {
     int u, v, w, h;
   };
-  const sPiece pieces[] = {{512, 425, 235, 165}, {518, 383, 65, 29},   {514, 295, 169, 61},  {39, 869, 318, 132},
-                           {39, 718, 318, 135},  {41, 621, 377, 70},   {41, 505, 295, 107},  {43, 387, 297, 109},
-                           {42, 139, 209, 231}};
+  const sPiece pieces[] = {{512, 425, 235, 165}, {518, 383, 65, 29},  {514, 295, 169, 61},
+                           {39, 869, 318, 132},  {39, 718, 318, 135}, {41, 621, 377, 70},
+                           {41, 505, 295, 107},  {43, 387, 297, 109}, {42, 139, 209, 231}};
   for (const sPiece& p : pieces) {
     SCOPED_TRACE(std::to_string(p.u) + "," + std::to_string(p.v));
     EXPECT_GT(coverage(credits, p.u, p.v, p.w, p.h), 0.01);
@@ -155,7 +157,8 @@ TEST(GeneratedPictures, FourDifferentCrosshairsOnePerQuarter) {
     SCOPED_TRACE(style);
     std::vector<uint8_t> alpha;
     for (int r = 0; r < 64; ++r)
-      for (int x = 0; x < 64; ++x) alpha.push_back(cross.at(static_cast<int>(u0 * 128) + x, static_cast<int>(v0 * 128) + r)[3]);
+      for (int x = 0; x < 64; ++x)
+        alpha.push_back(cross.at(static_cast<int>(u0 * 128) + x, static_cast<int>(v0 * 128) + r)[3]);
     int inked = 0;
     for (uint8_t a : alpha) inked += a > 128;
     EXPECT_GT(inked, 40);

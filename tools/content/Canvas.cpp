@@ -133,17 +133,17 @@ void cCanvas::fillDistance(float x0, float y0, float x1, float y1, const tDistan
 }
 
 void cCanvas::fillCircle(float cx, float cy, float r, const tPaint& paint) {
-  fillDistance(cx - r, cy - r, cx + r, cy + r,
-               [=](float x, float y) { return std::sqrt((x - cx) * (x - cx) + (y - cy) * (y - cy)) - r; }, paint);
+  fillDistance(
+      cx - r, cy - r, cx + r, cy + r,
+      [=](float x, float y) { return std::sqrt((x - cx) * (x - cx) + (y - cy) * (y - cy)) - r; }, paint);
 }
 
 void cCanvas::strokeCircle(float cx, float cy, float r, float thickness, const tPaint& paint) {
   const float half = thickness / 2;
-  fillDistance(cx - r - half, cy - r - half, cx + r + half, cy + r + half,
-               [=](float x, float y) {
-                 return std::fabs(std::sqrt((x - cx) * (x - cx) + (y - cy) * (y - cy)) - r) - half;
-               },
-               paint);
+  fillDistance(
+      cx - r - half, cy - r - half, cx + r + half, cy + r + half,
+      [=](float x, float y) { return std::fabs(std::sqrt((x - cx) * (x - cx) + (y - cy) * (y - cy)) - r) - half; },
+      paint);
 }
 
 float distanceToRoundRect(float px, float py, float x0, float y0, float x1, float y1, float radius) {
@@ -155,16 +155,16 @@ float distanceToRoundRect(float px, float py, float x0, float y0, float x1, floa
 }
 
 void cCanvas::fillRoundRect(float x0, float y0, float x1, float y1, float radius, const tPaint& paint) {
-  fillDistance(x0, y0, x1, y1, [=](float x, float y) { return distanceToRoundRect(x, y, x0, y0, x1, y1, radius); },
-               paint);
+  fillDistance(
+      x0, y0, x1, y1, [=](float x, float y) { return distanceToRoundRect(x, y, x0, y0, x1, y1, radius); }, paint);
 }
 
 void cCanvas::strokeRoundRect(float x0, float y0, float x1, float y1, float radius, float thickness,
                               const tPaint& paint) {
   const float half = thickness / 2;
-  fillDistance(x0 - half, y0 - half, x1 + half, y1 + half,
-               [=](float x, float y) { return std::fabs(distanceToRoundRect(x, y, x0, y0, x1, y1, radius)) - half; },
-               paint);
+  fillDistance(
+      x0 - half, y0 - half, x1 + half, y1 + half,
+      [=](float x, float y) { return std::fabs(distanceToRoundRect(x, y, x0, y0, x1, y1, radius)) - half; }, paint);
 }
 
 float distanceToSegment(float px, float py, float ax, float ay, float bx, float by) {
@@ -178,8 +178,9 @@ float distanceToSegment(float px, float py, float ax, float ay, float bx, float 
 
 void cCanvas::drawLine(float xa, float ya, float xb, float yb, float thickness, const tPaint& paint) {
   const float half = thickness / 2;
-  fillDistance(std::min(xa, xb) - half, std::min(ya, yb) - half, std::max(xa, xb) + half, std::max(ya, yb) + half,
-               [=](float x, float y) { return distanceToSegment(x, y, xa, ya, xb, yb) - half; }, paint);
+  fillDistance(
+      std::min(xa, xb) - half, std::min(ya, yb) - half, std::max(xa, xb) + half, std::max(ya, yb) + half,
+      [=](float x, float y) { return distanceToSegment(x, y, xa, ya, xb, yb) - half; }, paint);
 }
 
 void cCanvas::fillPolygon(const std::vector<sPoint>& points, const tPaint& paint) {

@@ -32,13 +32,16 @@ const sCaption CAPTIONS[6] = {
     {{41, 621, 377, 70}, "Pictures, sounds and music", {"drawn and composed by our own generator"}},
     {{41, 505, 295, 107}, "Lettering", {"DejaVu fonts, derived from", "Bitstream Vera"}},
     {{43, 387, 297, 109}, "Built on", {"SDL, OpenGL, OpenAL,", "Ogg Vorbis and FreeType"}},
-    {{42, 139, 209, 231}, "Thank you", {"to everyone who", "writes and shares", "free software,", "and to you", "for playing."}},
+    {{42, 139, 209, 231},
+     "Thank you",
+     {"to everyone who", "writes and shares", "free software,", "and to you", "for playing."}},
 };
 
 void drawCaption(const sContext& ctx, cCanvas& c, const sCaption& cap) {
   const int x0 = cap.place.left(), y0 = cap.place.top();
   const int x1 = x0 + cap.place.w, y1 = y0 + cap.place.h;
-  c.fillRoundRect(x0 + 1, y0 + 1, x1 - 1, y1 - 1, 12, verticalGradient(y0, rgba(12, 16, 44, 200), y1, rgba(6, 8, 24, 220)));
+  c.fillRoundRect(x0 + 1, y0 + 1, x1 - 1, y1 - 1, 12,
+                  verticalGradient(y0, rgba(12, 16, 44, 200), y1, rgba(6, 8, 24, 220)));
   c.strokeRoundRect(x0 + 2, y0 + 2, x1 - 2, y1 - 2, 11, 1.5f, solid(rgba(214, 184, 112, 220)));
   sTextStyle head;
   head.face = ctx.serifBold.get();
@@ -63,12 +66,18 @@ void drawCaption(const sContext& ctx, cCanvas& c, const sCaption& cap) {
 
 void drawEmblem(const sContext& ctx, cCanvas& c, const sPiece& p) {
   const float cx = p.left() + p.w / 2.0f, cy = p.top() + 70;
-  c.fillCircle(cx, cy, 64, radialGradient(cx, cy, 64, sColour{0.95f, 0.85f, 0.55f, 0.35f}, sColour{0.9f, 0.7f, 0.4f, 0}));
+  c.fillCircle(cx, cy, 64,
+               radialGradient(cx, cy, 64, sColour{0.95f, 0.85f, 0.55f, 0.35f}, sColour{0.9f, 0.7f, 0.4f, 0}));
   c.fillCircle(cx, cy, 46, verticalGradient(cy - 46, rgba(20, 28, 76), cy + 46, rgba(64, 84, 150)));
   c.strokeCircle(cx, cy, 46, 3, solid(rgba(214, 184, 112)));
   c.fillCircle(cx + 10, cy - 14, 17, radialGradient(cx + 6, cy - 18, 20, rgba(255, 250, 222), rgba(236, 200, 120)));
-  c.fillPolygon({{cx - 44, cy + 14}, {cx - 20, cy - 8}, {cx - 6, cy + 4}, {cx + 16, cy - 14}, {cx + 44, cy + 14},
-                 {cx + 34, cy + 30}, {cx - 34, cy + 30}},
+  c.fillPolygon({{cx - 44, cy + 14},
+                 {cx - 20, cy - 8},
+                 {cx - 6, cy + 4},
+                 {cx + 16, cy - 14},
+                 {cx + 44, cy + 14},
+                 {cx + 34, cy + 30},
+                 {cx - 34, cy + 30}},
                 solid(rgba(14, 20, 48)));
   sTextStyle s;
   s.face = ctx.serifBold.get();

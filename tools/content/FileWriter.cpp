@@ -1,9 +1,10 @@
 #include "FileWriter.h"
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <sys/stat.h>
 
 #include "Canvas.h"
 
@@ -56,9 +57,9 @@ bool writeTextFile(const std::string& path, const std::string& text) {
 
 bool writeTga(const std::string& path, const cCanvas& canvas, bool withAlpha) {
   cByteWriter out;
-  out.u8(0);  // no image ID
-  out.u8(0);  // no colour map
-  out.u8(2);  // uncompressed true colour
+  out.u8(0);                              // no image ID
+  out.u8(0);                              // no colour map
+  out.u8(2);                              // uncompressed true colour
   for (int i = 0; i < 5; ++i) out.u8(0);  // colour map specification
   out.u16(0);
   out.u16(0);  // origin

@@ -18,11 +18,10 @@ const float GLYPH_SIZE = 13.0f;
 const float BASELINE = 12.0f;
 const float FIXED_ADVANCE = 12.0f;
 
-const int WIDTHS[95] = {
-    4, 3, 6, 14, 10, 13, 10, 3,  6, 6, 7, 9,  3,  6, 3, 9,  9, 6, 9, 10, 10, 10, 10, 10,
-    10, 9, 3, 3, 10, 9, 10, 7,  12, 11, 7, 10, 11, 7, 7, 11, 8, 3, 6, 10, 8, 13, 8, 13,
-    7, 13, 8, 7, 10, 9, 10, 14, 10, 10, 10, 5, 9, 5, 11, 7, 4, 8, 8, 7, 7, 8, 7, 7,
-    7, 2, 3, 8, 2, 13, 7, 8, 8, 7, 5, 6, 7, 7, 10, 13, 9, 10, 6, 6, 0, 6, 9};
+const int WIDTHS[95] = {4,  3,  6, 14, 10, 13, 10, 3,  6,  6,  7,  9,  3,  6, 3,  9,  9, 6,  9, 10, 10, 10, 10, 10,
+                        10, 9,  3, 3,  10, 9,  10, 7,  12, 11, 7,  10, 11, 7, 7,  11, 8, 3,  6, 10, 8,  13, 8,  13,
+                        7,  13, 8, 7,  10, 9,  10, 14, 10, 10, 10, 5,  9,  5, 11, 7,  4, 8,  8, 7,  7,  8,  7,  7,
+                        7,  2,  3, 8,  2,  13, 7,  8,  8,  7,  5,  6,  7,  7, 10, 13, 9, 10, 6, 6,  0,  6,  9};
 
 int inkColumns(const cMask& mask, int cellX, int cellY) {
   int first = CELL, last = -1;
@@ -56,8 +55,8 @@ void drawFixed(const sContext& ctx, cMask& mask, int code, int cellX, int cellY)
   const float stretch = 1.2f;
   const float natural = ctx.mono->measure(std::string(1, static_cast<char>(code)), GLYPH_SIZE) * stretch;
   const float left = (FIXED_ADVANCE * UNITS_TO_TEXELS - natural) / 2;
-  ctx.mono->drawStretched(mask, static_cast<char>(code), GLYPH_SIZE, cellX + std::max(0.25f, left),
-                          cellY + BASELINE, stretch);
+  ctx.mono->drawStretched(mask, static_cast<char>(code), GLYPH_SIZE, cellX + std::max(0.25f, left), cellY + BASELINE,
+                          stretch);
 }
 
 }  // namespace

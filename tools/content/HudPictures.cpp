@@ -23,7 +23,8 @@ bool makePointer(const sContext& ctx) {
   c.fillPolygon(shifted, solid(rgba(0, 0, 0, 110)));
   c.fillPolygon(arrow, solid(rgba(20, 24, 48)));
   std::vector<sPoint> inner;
-  for (const sPoint& p : arrow) inner.push_back({p.x + (p.x < 6 ? 1.3f : -1.0f) * 0.8f, p.y + (p.y < 10 ? 2.2f : -0.9f)});
+  for (const sPoint& p : arrow)
+    inner.push_back({p.x + (p.x < 6 ? 1.3f : -1.0f) * 0.8f, p.y + (p.y < 10 ? 2.2f : -0.9f)});
   c.fillPolygon(inner, verticalGradient(2, rgba(255, 248, 220), 26, rgba(230, 180, 80)));
   return writeTga(ctx.out("img/pointer.tga"), c, true);
 }
@@ -35,7 +36,8 @@ bool makeInterface(const sContext& ctx) {
   cCanvas c(128, 128);
   c.fill(rgba(255, 255, 255, 0));
   const int bottom = 96;
-  c.fillRoundRect(1, 1, 127, bottom - 1, 10, verticalGradient(1, rgba(44, 58, 108, 240), bottom, rgba(16, 22, 52, 240)));
+  c.fillRoundRect(1, 1, 127, bottom - 1, 10,
+                  verticalGradient(1, rgba(44, 58, 108, 240), bottom, rgba(16, 22, 52, 240)));
   c.strokeRoundRect(2, 2, 126, bottom - 2, 9, 2, solid(rgba(214, 184, 112)));
   // Icon slot: panel y 28..92 is picture rows bottom-92 .. bottom-28.
   c.fillRoundRect(7, bottom - 93, 73, bottom - 27, 6, solid(rgba(0, 0, 0, 120)));

@@ -146,7 +146,10 @@ void brass(sNote& n) {
 }
 
 void drum(sNote& n, eInstrument kind) {
-  const float length = kind == eInstrument::KICK ? 0.45f : kind == eInstrument::TOM ? 0.6f : kind == eInstrument::SNARE ? 0.3f : 0.12f;
+  const float length = kind == eInstrument::KICK    ? 0.45f
+                       : kind == eInstrument::TOM   ? 0.6f
+                       : kind == eInstrument::SNARE ? 0.3f
+                                                    : 0.12f;
   const size_t count = static_cast<size_t>(length * n.rate());
   cFilter filter;
   float phase = 0;
@@ -192,14 +195,32 @@ void renderNote(cStereo& out, eInstrument instrument, double start, double lengt
                 float pan, uint64_t seed) {
   sNote n{out, start, length, midiToHz(midi), velocity, pan, cRandom(seed)};
   switch (instrument) {
-    case eInstrument::PAD: pad(n); break;
-    case eInstrument::PLUCK: pluck(n); break;
-    case eInstrument::FLUTE: flute(n); break;
-    case eInstrument::BELL: fm(n, 3.5f, 2.2f, 2.5f, 1.6f, 0.16f); break;
-    case eInstrument::EPIANO: fm(n, 1.0f, 1.4f, 3.0f, 1.3f, 0.2f); break;
-    case eInstrument::BASS: bass(n); break;
-    case eInstrument::STRINGS: strings(n, 0.25f, 500, 0.09f); break;
-    case eInstrument::BRASS: brass(n); break;
-    default: drum(n, instrument); break;
+    case eInstrument::PAD:
+      pad(n);
+      break;
+    case eInstrument::PLUCK:
+      pluck(n);
+      break;
+    case eInstrument::FLUTE:
+      flute(n);
+      break;
+    case eInstrument::BELL:
+      fm(n, 3.5f, 2.2f, 2.5f, 1.6f, 0.16f);
+      break;
+    case eInstrument::EPIANO:
+      fm(n, 1.0f, 1.4f, 3.0f, 1.3f, 0.2f);
+      break;
+    case eInstrument::BASS:
+      bass(n);
+      break;
+    case eInstrument::STRINGS:
+      strings(n, 0.25f, 500, 0.09f);
+      break;
+    case eInstrument::BRASS:
+      brass(n);
+      break;
+    default:
+      drum(n, instrument);
+      break;
   }
 }

@@ -120,12 +120,13 @@ const tIcon ICONS[15] = {
       bar(c, x + 32, y + 10, x + 32, y + 58, 6, wood(y + 10, y + 58));
       for (int pass = 0; pass < 2; ++pass) {
         const float half = pass == 0 ? 3.5f : 2.0f;
-        c.fillDistance(x, y, x + 64, y + 64,
-                       [=](float px, float py) {
-                         const float d = std::sqrt((px - x - 32) * (px - x - 32) + (py - y - 44) * (py - y - 44));
-                         return py > y + 31 ? 10.0f : std::fabs(d - 26) - half;
-                       },
-                       pass == 0 ? solid(INK) : metal(y + 18, y + 30));
+        c.fillDistance(
+            x, y, x + 64, y + 64,
+            [=](float px, float py) {
+              const float d = std::sqrt((px - x - 32) * (px - x - 32) + (py - y - 44) * (py - y - 44));
+              return py > y + 31 ? 10.0f : std::fabs(d - 26) - half;
+            },
+            pass == 0 ? solid(INK) : metal(y + 18, y + 30));
       }
       c.drawLine(x + 8, y + 31, x + 56, y + 31, 1.2f, solid(rgba(230, 230, 220)));
       shape(c, x, y, {{32, 4}, {36, 12}, {28, 12}}, metal(y + 4, y + 12));
@@ -175,8 +176,10 @@ const tIcon ICONS[15] = {
     },
     // lantern
     [](cCanvas& c, float x, float y) {
-      c.fillCircle(x + 32, y + 36, 22, radialGradient(x + 32, y + 36, 22, sColour{1, 0.9f, 0.5f, 0.6f}, sColour{1, 0.8f, 0.3f, 0}));
-      shape(c, x, y, {{22, 22}, {42, 22}, {44, 52}, {20, 52}}, verticalGradient(y + 22, rgba(255, 240, 170), y + 52, rgba(240, 170, 60)));
+      c.fillCircle(x + 32, y + 36, 22,
+                   radialGradient(x + 32, y + 36, 22, sColour{1, 0.9f, 0.5f, 0.6f}, sColour{1, 0.8f, 0.3f, 0}));
+      shape(c, x, y, {{22, 22}, {42, 22}, {44, 52}, {20, 52}},
+            verticalGradient(y + 22, rgba(255, 240, 170), y + 52, rgba(240, 170, 60)));
       shape(c, x, y, {{20, 16}, {44, 16}, {44, 22}, {20, 22}}, metal(y + 16, y + 22));
       shape(c, x, y, {{18, 52}, {46, 52}, {46, 58}, {18, 58}}, metal(y + 52, y + 58));
       c.strokeCircle(x + 32, y + 12, 6, 2, solid(INK));

@@ -23,11 +23,20 @@ struct sButton {
   const char* label;
 };
 
-const sButton BUTTONS[14] = {{"RETURN", "Return"},     {"NEWGAME", "New game"}, {"LOADGAME", "Load game"},
-                             {"SETTINGS", "Settings"}, {"CREDITS", "Credits"},  {"QUIT", "Quit"},
-                             {"AUDIO", "Audio"},       {"VIDEO", "Video"},      {"INPUT", "Input"},
-                             {"DEFAULT", "Defaults"},  {"OK", "OK"},            {"CANCEL", "Cancel"},
-                             {"LOAD", "Load"},         {"SAVE", "Save"}};
+const sButton BUTTONS[14] = {{"RETURN", "Return"},
+                             {"NEWGAME", "New game"},
+                             {"LOADGAME", "Load game"},
+                             {"SETTINGS", "Settings"},
+                             {"CREDITS", "Credits"},
+                             {"QUIT", "Quit"},
+                             {"AUDIO", "Audio"},
+                             {"VIDEO", "Video"},
+                             {"INPUT", "Input"},
+                             {"DEFAULT", "Defaults"},
+                             {"OK", "OK"},
+                             {"CANCEL", "Cancel"},
+                             {"LOAD", "Load"},
+                             {"SAVE", "Save"}};
 
 // Integer keys of a .cfg file (the game's own rules: key, blank, value; ~ starts a comment).
 std::map<std::string, int> readIntKeys(const std::string& path) {
@@ -65,7 +74,8 @@ void drawHeader(const sContext& ctx, cCanvas& c) {
   cRandom rng(1001);
   drawStars(banner, rng, 20, 14, static_cast<int>(w) - 20, static_cast<int>(h * 0.55f), 90);
   // The gleaming moon that gives the game its name.
-  banner.fillCircle(w - 118, 78, 58, radialGradient(w - 118, 78, 58, sColour{1, 0.95f, 0.7f, 0.22f}, sColour{1, 0.9f, 0.6f, 0}));
+  banner.fillCircle(w - 118, 78, 58,
+                    radialGradient(w - 118, 78, 58, sColour{1, 0.95f, 0.7f, 0.22f}, sColour{1, 0.9f, 0.6f, 0}));
   banner.fillCircle(w - 118, 78, 34, radialGradient(w - 126, 70, 40, rgba(255, 250, 222), rgba(236, 206, 140)));
   drawHills(banner, rng, 6, static_cast<int>(w) - 6, h - 6, 70, rgba(34, 46, 88));
   drawHills(banner, rng, 6, static_cast<int>(w) - 6, h - 6, 44, rgba(18, 26, 56));
@@ -144,8 +154,8 @@ void drawButtons(const sContext& ctx, cCanvas& c) {
   for (const sButton& b : BUTTONS) {
     for (int lit = 0; lit < 2; ++lit) {
       const std::string base = std::string(lit ? "HL_" : "") + b.key;
-      drawButton(ctx, c, key(base + "_LEFT"), key(base + "_TOP"), key(base + "_RIGHT"), key(base + "_BOTTOM"),
-                 b.label, lit != 0);
+      drawButton(ctx, c, key(base + "_LEFT"), key(base + "_TOP"), key(base + "_RIGHT"), key(base + "_BOTTOM"), b.label,
+                 lit != 0);
     }
   }
 }
@@ -182,7 +192,8 @@ void drawCreditPictures(const sContext& ctx, cCanvas& c) {
   big.fill = verticalGradient(p1.y0 + 36, rgba(255, 240, 190), p1.y0 + 60, rgba(220, 160, 60));
   drawText(c, big, "free software", (p1.x0 + p1.x1) / 2.0f, p1.y0 + 58, eAlign::CENTRE);
 
-  const sRegion p2 = fromTexturePixels(static_cast<int>(0.66796875 * SIZE), static_cast<int>(0.025390625 * SIZE), 303, 61);
+  const sRegion p2 =
+      fromTexturePixels(static_cast<int>(0.66796875 * SIZE), static_cast<int>(0.025390625 * SIZE), 303, 61);
   c.fillRoundRect(p2.x0 + 1, p2.y0 + 1, p2.x1 - 1, p2.y1 - 1, 12,
                   verticalGradient(p2.y0, rgba(248, 240, 220), p2.y1, rgba(222, 204, 164)));
   c.strokeRoundRect(p2.x0 + 2, p2.y0 + 2, p2.x1 - 2, p2.y1 - 2, 11, 2, solid(rgba(60, 70, 110)));

@@ -5,6 +5,8 @@
 //   sounds\action       fights, E minor, driving, about one minute
 //   sounds\valley       the first level, G major, pastoral
 //   sounds\ruins        the second level, A minor, mysterious
+#include "Music.h"
+
 #include <vorbis/vorbisenc.h>
 
 #include <cmath>
@@ -17,7 +19,6 @@
 #include "FileWriter.h"
 #include "Generator.h"
 #include "Instruments.h"
-#include "Music.h"
 
 namespace {
 
@@ -43,7 +44,9 @@ struct sChord {
 class cScore {
  public:
   cScore(double bpm, int bars, uint64_t seed)
-      : beat(60.0 / bpm), barCount(bars), out(static_cast<size_t>((bars * 4 * 60.0 / bpm + TAIL) * RATE), RATE),
+      : beat(60.0 / bpm),
+        barCount(bars),
+        out(static_cast<size_t>((bars * 4 * 60.0 / bpm + TAIL) * RATE), RATE),
         rng(seed) {}
   void play(eInstrument inst, double atBeat, double beats, float midi, float velocity, float pan) {
     renderNote(out, inst, atBeat * beat, beats * beat, midi, velocity, pan, rng.next());
@@ -75,8 +78,8 @@ struct sMelodyNote {
 // chord tones where the beat is strong.
 std::vector<sMelodyNote> makePhrase(cRandom& rng, int startDegree, bool cadence) {
   static const std::vector<std::vector<double>> RHYTHMS = {
-      {1, 0.5, 0.5, 1, 1, 2, 2},       {1.5, 0.5, 1, 1, 1, 1, 2},      {0.5, 0.5, 1, 0.5, 0.5, 1, 3, 1},
-      {2, 1, 1, 1.5, 0.5, 2},          {1, 1, 0.5, 0.5, 1, 1, 1, 2},   {0.5, 0.5, 0.5, 0.5, 2, 1, 1, 2},
+      {1, 0.5, 0.5, 1, 1, 2, 2}, {1.5, 0.5, 1, 1, 1, 1, 2},    {0.5, 0.5, 1, 0.5, 0.5, 1, 3, 1},
+      {2, 1, 1, 1.5, 0.5, 2},    {1, 1, 0.5, 0.5, 1, 1, 1, 2}, {0.5, 0.5, 0.5, 0.5, 2, 1, 1, 2},
   };
   const std::vector<double>& rhythm = RHYTHMS[rng.below(static_cast<int>(RHYTHMS.size()))];
   std::vector<sMelodyNote> notes;
@@ -207,8 +210,11 @@ cStereo composeTitle() {
   playMelody(s, eInstrument::BELL, scale, verse, 28, b, 0.6f, -0.3f, 1);
   playMelody(s, eInstrument::FLUTE, scale, verse, 28, b, 0.5f, 0.3f);
   playMelody(s, eInstrument::FLUTE, scale, verse, 36, a, 0.7f, 0.1f);
-  drums(s, {{eInstrument::KICK, 0, 0.6f}, {eInstrument::SHAKER, 1, 0.5f}, {eInstrument::SHAKER, 2.5f, 0.6f},
-            {eInstrument::SHAKER, 3, 0.5f}},
+  drums(s,
+        {{eInstrument::KICK, 0, 0.6f},
+         {eInstrument::SHAKER, 1, 0.5f},
+         {eInstrument::SHAKER, 2.5f, 0.6f},
+         {eInstrument::SHAKER, 3, 0.5f}},
         20, 36, 0.8f);
   s.play(eInstrument::BELL, 41 * 4, 4, 74, 0.6f, 0);
   addReverb(s.out, 0.45f, 0.85f, 0.35f);
@@ -218,11 +224,12 @@ cStereo composeTitle() {
 cStereo composeAction() {
   cScore s(140, 35, 23);
   const std::vector<sChord> chords = {{52, true, false}, {48, false, false}, {50, false, false}, {47, false, true},
-                                      {52, true, false}, {48, false, false}, {45, true, false}, {47, false, true}};
+                                      {52, true, false}, {48, false, false}, {45, true, false},  {47, false, true}};
   const sScale scale{64, {0, 2, 3, 5, 7, 8, 11}};  // E harmonic minor
   bassLine(s, chords, 0, 34, {0, 0.5, 1, 1.5, 2, 2.5, 3, 3.5}, 0.8f);
-  const std::vector<sDrumHit> beat = {{eInstrument::KICK, 0, 1},    {eInstrument::HAT, 0.5, 0.6f}, {eInstrument::SNARE, 1, 0.9f},
-                                      {eInstrument::HAT, 1.5, 0.6f}, {eInstrument::KICK, 2, 1},   {eInstrument::KICK, 2.5, 0.7f},
+  const std::vector<sDrumHit> beat = {{eInstrument::KICK, 0, 1},     {eInstrument::HAT, 0.5, 0.6f},
+                                      {eInstrument::SNARE, 1, 0.9f}, {eInstrument::HAT, 1.5, 0.6f},
+                                      {eInstrument::KICK, 2, 1},     {eInstrument::KICK, 2.5, 0.7f},
                                       {eInstrument::SNARE, 3, 0.9f}, {eInstrument::HAT, 3.5, 0.7f}};
   drums(s, {{eInstrument::TOM, 0, 0.8f}, {eInstrument::TOM, 2, 0.6f}}, 0, 2, 1);
   drums(s, beat, 2, 34, 0.9f);
@@ -246,14 +253,18 @@ cStereo composeAction() {
 
 cStereo composeValley() {
   cScore s(96, 36, 37);
-  const std::vector<sChord> chords = {{55, false, false}, {50, false, false}, {52, true, false}, {48, false, false},
+  const std::vector<sChord> chords = {{55, false, false}, {50, false, false}, {52, true, false},  {48, false, false},
                                       {55, false, false}, {50, false, false}, {48, false, false}, {50, false, true}};
   const sScale scale{67, {0, 2, 4, 5, 7, 9, 11}};  // G major
   padChords(s, chords, 0, 36, 0.6f);
   arpeggio(s, eInstrument::PLUCK, chords, 0, 36, 0.5, 0.55f, 0);
   bassLine(s, chords, 4, 35, {0, 1.5, 2}, 0.6f);
-  drums(s, {{eInstrument::SHAKER, 0.5, 0.5f}, {eInstrument::SHAKER, 1.5, 0.5f}, {eInstrument::SHAKER, 2.5, 0.5f},
-            {eInstrument::SHAKER, 3.5, 0.6f}, {eInstrument::KICK, 0, 0.4f}},
+  drums(s,
+        {{eInstrument::SHAKER, 0.5, 0.5f},
+         {eInstrument::SHAKER, 1.5, 0.5f},
+         {eInstrument::SHAKER, 2.5, 0.5f},
+         {eInstrument::SHAKER, 3.5, 0.6f},
+         {eInstrument::KICK, 0, 0.4f}},
         8, 34, 1);
   const std::vector<sMelodyNote> a = makePeriod(s.rng);
   const std::vector<sMelodyNote> b = makePeriod(s.rng);
@@ -267,7 +278,7 @@ cStereo composeValley() {
 
 cStereo composeRuins() {
   cScore s(72, 27, 53);
-  const std::vector<sChord> chords = {{57, true, false}, {53, false, false}, {50, true, false}, {52, false, false},
+  const std::vector<sChord> chords = {{57, true, false}, {53, false, false}, {50, true, false},  {52, false, false},
                                       {57, true, false}, {55, false, false}, {53, false, false}, {52, false, true}};
   const sScale scale{69, {0, 2, 3, 5, 7, 8, 10}};  // A aeolian
   padChords(s, chords, 0, 27, 0.8f);

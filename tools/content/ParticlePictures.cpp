@@ -22,13 +22,13 @@ class cNoise {
     const float a = cell(x0, y0), b = cell(x0 + 1, y0), c = cell(x0, y0 + 1), d = cell(x0 + 1, y0 + 1);
     return (a + (b - a) * fx) * (1 - fy) + (c + (d - c) * fx) * fy;
   }
-  float fractal(float x, float y) const {
-    return at(x, y) * 0.5f + at(x * 2, y * 2) * 0.3f + at(x * 4, y * 4) * 0.2f;
-  }
+  float fractal(float x, float y) const { return at(x, y) * 0.5f + at(x * 2, y * 2) * 0.3f + at(x * 4, y * 4) * 0.2f; }
 
  private:
   static float smooth(float t) { return t * t * (3 - 2 * t); }
-  float cell(int x, int y) const { return values[static_cast<size_t>(((y % size) + size) % size) * size + ((x % size) + size) % size]; }
+  float cell(int x, int y) const {
+    return values[static_cast<size_t>(((y % size) + size) % size) * size + ((x % size) + size) % size];
+  }
   int size;
   std::vector<float> values;
 };

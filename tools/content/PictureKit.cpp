@@ -12,8 +12,8 @@ void drawText(cCanvas& canvas, const sTextStyle& style, const std::string& text,
   const float width = textWidth(style, text);
   if (align == eAlign::CENTRE) x -= width / 2;
   if (align == eAlign::RIGHT) x -= width;
-  const int pad = style.outlineRadius + style.shadowBlur * 3 + style.glowRadius * 3 +
-                  std::abs(style.shadowX) + std::abs(style.shadowY) + 2;
+  const int pad = style.outlineRadius + style.shadowBlur * 3 + style.glowRadius * 3 + std::abs(style.shadowX) +
+                  std::abs(style.shadowY) + 2;
   const int maskW = static_cast<int>(width) + 2 * pad + 4;
   const int maskH = static_cast<int>(style.size * 1.5f) + 2 * pad;
   const float ascent = style.face->ascender(style.size);

@@ -19,9 +19,9 @@ int letter(char c) { return c; }
 // switches the view), use, jump, fire, two spares, zoom in, zoom out, inventory, next
 // item, previous item, spare.
 void defaultBindings(int thirdPerson[16], int firstPerson[16]) {
-  const int keys[16] = {letter('w'), letter('s'), letter('a'), letter('d'), KEY_LSHIFT, letter('e'), KEY_SPACE,
-                        MOUSE_LEFT,  0,           0,           WHEEL_UP,    WHEEL_DOWN, KEY_TAB,    letter('r'),
-                        letter('q'), 0};
+  const int keys[16] = {
+      letter('w'), letter('s'), letter('a'), letter('d'), KEY_LSHIFT, letter('e'), KEY_SPACE,   MOUSE_LEFT,
+      0,           0,           WHEEL_UP,    WHEEL_DOWN,  KEY_TAB,    letter('r'), letter('q'), 0};
   for (int c = 0; c < 16; ++c) {
     thirdPerson[c] = keys[c];
     firstPerson[c] = keys[c];
@@ -63,8 +63,14 @@ bool makeSettingsList(const sContext& ctx) {
   const std::vector<uint8_t> record = defaultSettingsRecord();
   cByteWriter file;
   file.u32(2);
-  file.fixedText("\xa3" "DEFAULT", 10);
-  file.fixedText("\xa3" "LATEST", 10);
+  file.fixedText(
+      "\xa3"
+      "DEFAULT",
+      10);
+  file.fixedText(
+      "\xa3"
+      "LATEST",
+      10);
   file.raw(record.data(), record.size());
   file.raw(record.data(), record.size());
   return writeFile(path, file.data());

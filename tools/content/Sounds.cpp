@@ -1,5 +1,7 @@
 // Sound effects: 16-bit mono PCM WAV at 22050 Hz, synthesised from noise, filters and
 // swept oscillators. Mono, so that the audio system can place them in the world.
+#include "Sounds.h"
+
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -9,7 +11,6 @@
 #include "FileWriter.h"
 #include "Generator.h"
 #include "Random.h"
-#include "Sounds.h"
 #include "Synth.h"
 
 namespace {
@@ -64,7 +65,8 @@ struct sEffect {
 const sEffect EFFECTS[] = {
     {"hopp", 0.35f,
      [] {
-       return mixOf({sweptNoise([](float t) { return 600 + 3000 * t; }, [](float t) { return std::sin(3.14159f * std::min(1.0f, t / 0.3f)) * 0.6f; }, 1.2f),
+       return mixOf({sweptNoise([](float t) { return 600 + 3000 * t; },
+                                [](float t) { return std::sin(3.14159f * std::min(1.0f, t / 0.3f)) * 0.6f; }, 1.2f),
                      tone([](float t) { return 150 + 120 * t; }, [](float t) { return expDecay(t, 14) * 0.5f; })});
      }},
     {"landa", 0.4f,
@@ -74,17 +76,25 @@ const sEffect EFFECTS[] = {
      }},
     {"pistol", 0.6f,
      [] {
-       return mixOf({sweptNoise([](float t) { return 6000 * expDecay(t, 8) + 300; }, [](float t) { return expDecay(t, 14) * 1.2f; }, 0.7f),
-                     tone([](float t) { return 60 + 140 * expDecay(t, 30); }, [](float t) { return expDecay(t, 9) * 0.9f; })});
+       return mixOf(
+           {sweptNoise([](float t) { return 6000 * expDecay(t, 8) + 300; },
+                       [](float t) { return expDecay(t, 14) * 1.2f; }, 0.7f),
+            tone([](float t) { return 60 + 140 * expDecay(t, 30); }, [](float t) { return expDecay(t, 9) * 0.9f; })});
      }},
     {"rifle", 1.2f,
      [] {
-       return mixOf({sweptNoise([](float t) { return 8000 * expDecay(t, 6) + 200; }, [](float t) { return (expDecay(t, 10) + 0.25f * expDecay(std::fabs(t - 0.32f), 12) * (t > 0.3f)) * 1.2f; }, 0.7f),
-                     tone([](float t) { return 50 + 120 * expDecay(t, 25); }, [](float t) { return expDecay(t, 5) * 1.0f; })});
+       return mixOf(
+           {sweptNoise([](float t) { return 8000 * expDecay(t, 6) + 200; },
+                       [](float t) {
+                         return (expDecay(t, 10) + 0.25f * expDecay(std::fabs(t - 0.32f), 12) * (t > 0.3f)) * 1.2f;
+                       },
+                       0.7f),
+            tone([](float t) { return 50 + 120 * expDecay(t, 25); }, [](float t) { return expDecay(t, 5) * 1.0f; })});
      }},
     {"crossbow", 0.7f,
      [] {
-       return mixOf({tone([](float t) { return 220 - 30 * t; }, [](float t) { return expDecay(t, 7) * 0.5f * (1 + 0.3f * std::sin(TWO_PI * 30 * t)); }),
+       return mixOf({tone([](float t) { return 220 - 30 * t; },
+                          [](float t) { return expDecay(t, 7) * 0.5f * (1 + 0.3f * std::sin(TWO_PI * 30 * t)); }),
                      tone([](float t) { return 440 - 60 * t; }, [](float t) { return expDecay(t, 10) * 0.25f; }),
                      sweptNoise([](float) { return 2500.0f; }, [](float t) { return expDecay(t, 40) * 0.8f; }, 1.0f)});
      }},
@@ -100,8 +110,10 @@ const sEffect EFFECTS[] = {
      }},
     {"explosion", 2.5f,
      [] {
-       return mixOf({sweptNoise([](float t) { return 3000 * expDecay(t, 3) + 120; }, [](float t) { return expDecay(t, 1.8f) * 1.5f * std::min(1.0f, t / 0.01f); }, 0.9f),
-                     tone([](float t) { return 40 + 60 * expDecay(t, 6); }, [](float t) { return expDecay(t, 2.5f) * 1.0f; })});
+       return mixOf(
+           {sweptNoise([](float t) { return 3000 * expDecay(t, 3) + 120; },
+                       [](float t) { return expDecay(t, 1.8f) * 1.5f * std::min(1.0f, t / 0.01f); }, 0.9f),
+            tone([](float t) { return 40 + 60 * expDecay(t, 6); }, [](float t) { return expDecay(t, 2.5f) * 1.0f; })});
      }},
     {"bolthit", 0.4f,
      [] {
@@ -117,29 +129,42 @@ const sEffect EFFECTS[] = {
     {"pickup", 0.5f,
      [] {
        return mixOf({tone([](float) { return midiToHz(79); }, [](float t) { return expDecay(t, 8) * 0.5f; }),
-                     tone([](float t) { return t > 0.09f ? midiToHz(84) : 0.0f; }, [](float t) { return t > 0.09f ? expDecay(t - 0.09f, 6) * 0.5f : 0.0f; })});
+                     tone([](float t) { return t > 0.09f ? midiToHz(84) : 0.0f; },
+                          [](float t) { return t > 0.09f ? expDecay(t - 0.09f, 6) * 0.5f : 0.0f; })});
      }},
     {"coin", 0.6f,
      [] {
        return mixOf({tone([](float) { return 2637.0f; }, [](float t) { return expDecay(t, 9) * 0.4f; }),
                      tone([](float) { return 3951.0f; }, [](float t) { return expDecay(t, 12) * 0.25f; }),
-                     tone([](float t) { return t > 0.07f ? 3136.0f : 0.0f; }, [](float t) { return t > 0.07f ? expDecay(t - 0.07f, 8) * 0.35f : 0.0f; })});
+                     tone([](float t) { return t > 0.07f ? 3136.0f : 0.0f; },
+                          [](float t) { return t > 0.07f ? expDecay(t - 0.07f, 8) * 0.35f : 0.0f; })});
      }},
     {"heal", 1.0f,
      [] {
-       return mixOf({tone([](float t) { return midiToHz(72 + std::floor(t / 0.12f) * 4); }, [](float t) { return expDecay(t, 2.5f) * 0.45f; }),
-                     tone([](float t) { return midiToHz(79 + std::floor(t / 0.12f) * 4); }, [](float t) { return expDecay(t, 3) * 0.2f; })});
+       return mixOf({tone([](float t) { return midiToHz(72 + std::floor(t / 0.12f) * 4); },
+                          [](float t) { return expDecay(t, 2.5f) * 0.45f; }),
+                     tone([](float t) { return midiToHz(79 + std::floor(t / 0.12f) * 4); },
+                          [](float t) { return expDecay(t, 3) * 0.2f; })});
      }},
     {"unlock", 0.5f,
      [] {
-       return mixOf({sweptNoise([](float) { return 4000.0f; }, [](float t) { return (expDecay(t, 60) + expDecay(std::fabs(t - 0.18f), 80) * (t > 0.18f)) * 0.9f; }, 3.0f),
-                     tone([](float) { return 1200.0f; }, [](float t) { return t > 0.18f ? expDecay(t - 0.18f, 30) * 0.3f : 0.0f; })});
+       return mixOf({sweptNoise([](float) { return 4000.0f; },
+                                [](float t) {
+                                  return (expDecay(t, 60) + expDecay(std::fabs(t - 0.18f), 80) * (t > 0.18f)) * 0.9f;
+                                },
+                                3.0f),
+                     tone([](float) { return 1200.0f; },
+                          [](float t) { return t > 0.18f ? expDecay(t - 0.18f, 30) * 0.3f : 0.0f; })});
      }},
     {"door", 1.4f,
      [] {
-       return mixOf({tone([](float t) { return 300 + 120 * std::sin(TWO_PI * 1.3f * t) + 40 * std::sin(TWO_PI * 11 * t); },
-                          [](float t) { return (t < 1.0f ? std::sin(3.14159f * t) : 0.0f) * 0.18f * (1 + std::sin(TWO_PI * 37 * t)); }),
-                     tone([](float t) { return 70 - 20 * (t - 1.0f); }, [](float t) { return t > 1.0f ? expDecay(t - 1.0f, 12) * 0.9f : 0.0f; })});
+       return mixOf(
+           {tone([](float t) { return 300 + 120 * std::sin(TWO_PI * 1.3f * t) + 40 * std::sin(TWO_PI * 11 * t); },
+                 [](float t) {
+                   return (t < 1.0f ? std::sin(3.14159f * t) : 0.0f) * 0.18f * (1 + std::sin(TWO_PI * 37 * t));
+                 }),
+            tone([](float t) { return 70 - 20 * (t - 1.0f); },
+                 [](float t) { return t > 1.0f ? expDecay(t - 1.0f, 12) * 0.9f : 0.0f; })});
      }},
 };
 

@@ -80,7 +80,9 @@ float cTypeface::measure(const std::string& text, float pixelSize) const {
   return draw(scratch, text, pixelSize, 0, -10000);
 }
 
-float cTypeface::ascender(float pixelSize) const { return face->handle->ascender * pixelSize / face->handle->units_per_EM; }
+float cTypeface::ascender(float pixelSize) const {
+  return face->handle->ascender * pixelSize / face->handle->units_per_EM;
+}
 
 bool cTypeface::drawFitted(cMask& mask, char c, float pixelSize, float x, float baseline, float inkWidth) const {
   FT_Face f = face->handle;

@@ -20,9 +20,9 @@ struct sStep {
 };
 
 const sStep STEPS[] = {
-    {"font", makeFontSheet},       {"menu", makeMenuPicture},         {"hud", makeHudPictures},
-    {"credits", makeCreditsPicture}, {"icons", makeItemIcons},        {"particles", makeParticlePictures},
-    {"sounds", makeSounds},        {"settings", makeSettingsList},    {"music", makeMusic},
+    {"font", makeFontSheet},         {"menu", makeMenuPicture},      {"hud", makeHudPictures},
+    {"credits", makeCreditsPicture}, {"icons", makeItemIcons},       {"particles", makeParticlePictures},
+    {"sounds", makeSounds},          {"settings", makeSettingsList}, {"music", makeMusic},
 };
 
 bool openFonts(sContext& ctx) {
