@@ -52,22 +52,27 @@ std::vector<std::string> cFont::wrapLines(int fontSet, float scale, int maxWidth
   std::vector<std::string> lines;
   std::string line;
   std::string word;
+  // A word that does not fit starts a new line, the last word too; a line never starts empty,
+  // so a word wider than the limit still begins on the first line.
+  auto placeWord = [&]() {
+    const int64_t lineWidth = textWidth(fontSet, scale, line.c_str());
+    const int64_t wordWidth = textWidth(fontSet, scale, word.c_str());
+    if (!line.empty() && lineWidth + wordWidth + WRAP_ALLOWANCE > maxWidth) {
+      lines.push_back(line);
+      line.clear();
+    }
+    appendBounded(line, word);
+    word.clear();
+  };
   for (const char* p = text; *p; ++p) {
     if (*p != ' ') {
       if (word.size() < WRAP_LIMIT - 1) word += *p;
       continue;
     }
-    const int64_t lineWidth = textWidth(fontSet, scale, line.c_str());
-    const int64_t wordWidth = textWidth(fontSet, scale, word.c_str());
-    if (lineWidth + wordWidth + WRAP_ALLOWANCE > maxWidth) {
-      lines.push_back(line);
-      line.clear();
-    }
-    appendBounded(line, word);
+    placeWord();
     appendBounded(line, " ");
-    word.clear();
   }
-  appendBounded(line, word);
+  if (!word.empty()) placeWord();
   lines.push_back(line);
   return lines;
 }
