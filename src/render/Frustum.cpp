@@ -1,6 +1,7 @@
 #include "render/Frustum.h"
 
 #include <GL/gl.h>
+#include <SDL.h>
 
 #include <cmath>
 #include <memory>
@@ -19,7 +20,7 @@ cFrustum* cFrustum::instance() {
 void cFrustum::destroy() { g_instance.reset(); }
 
 void cFrustum::update() {
-  if (!cRenderer::instance()->hasWindow()) return;
+  if (SDL_WasInit(SDL_INIT_VIDEO) == 0 || !cRenderer::instance()->hasWindow()) return;
   float projection[16], modelView[16];
   glGetFloatv(GL_PROJECTION_MATRIX, projection);
   glGetFloatv(GL_MODELVIEW_MATRIX, modelView);
