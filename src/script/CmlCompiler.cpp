@@ -27,6 +27,24 @@ const cCmlNode* topmost(const cCmlNode& node) {
   return top;
 }
 
+// Pieces of a list attribute, without a last empty one after a trailing ";".
+template <typename tVisit>
+void forEachPiece(const std::string& list, tVisit visit) {
+  size_t start = 0;
+  while (start < list.size()) {
+    size_t semicolon = list.find(';', start);
+    if (semicolon == std::string::npos) semicolon = list.size();
+    visit(list.substr(start, semicolon - start));
+    start = semicolon + 1;
+  }
+}
+
+size_t pieceCount(const std::string& list) {
+  if (list.empty()) return 0;
+  const size_t semicolons = static_cast<size_t>(std::count(list.begin(), list.end(), ';'));
+  return list.back() == ';' ? semicolons : semicolons + 1;
+}
+
 }  // namespace
 
 // The text of one call taken apart: [object.]name(p1,p2,...).
@@ -37,11 +55,11 @@ struct cCmlCompiler::sParsedCall {
 
   explicit sParsedCall(const std::string& text) {
     const size_t open = text.find('(');
-    name = text.substr(0, open);
+    name.assign(text, 0, open);
     if (open != std::string::npos) {
       const size_t close = text.rfind(')');
       const size_t end = close != std::string::npos && close > open ? close : text.size();
-      splitParams(text.substr(open + 1, end - open - 1));
+      splitParams(text, open + 1, end);
     }
     const size_t dot = name.find('.');
     if (dot != std::string::npos) {
@@ -51,13 +69,17 @@ struct cCmlCompiler::sParsedCall {
   }
 
   // Blanks are part of a parameter; "()" has no parameters at all.
-  void splitParams(const std::string& arguments) {
-    if (arguments.empty()) return;
-    size_t start = 0;
+  void splitParams(const std::string& text, size_t begin, size_t end) {
+    if (begin >= end) return;
+    params.reserve(static_cast<size_t>(std::count(text.begin() + static_cast<std::ptrdiff_t>(begin),
+                                                  text.begin() + static_cast<std::ptrdiff_t>(end), ',')) +
+                   1);
+    size_t start = begin;
     for (;;) {
-      const size_t comma = arguments.find(',', start);
-      params.push_back(arguments.substr(start, comma - start));
-      if (comma == std::string::npos) return;
+      size_t comma = text.find(',', start);
+      if (comma == std::string::npos || comma > end) comma = end;
+      params.emplace_back(text, start, comma - start);
+      if (comma == end) return;
       start = comma + 1;
     }
   }
@@ -72,34 +94,19 @@ struct cCmlCompiler::sContext {
   const std::string& param(size_t i) const { return parsed.params[i]; }
 };
 
-std::vector<std::string> cCmlCompiler::splitList(const std::string& list) {
-  std::vector<std::string> pieces;
-  size_t start = 0;
-  while (start < list.size()) {
-    const size_t semicolon = list.find(';', start);
-    if (semicolon == std::string::npos) {
-      pieces.push_back(list.substr(start));
-      break;
-    }
-    pieces.push_back(list.substr(start, semicolon - start));
-    start = semicolon + 1;
-  }
-  return pieces;
-}
-
 std::vector<CmlCall> cCmlCompiler::procedureList(cCmlNode& owner, const char* attribute) {
   std::vector<CmlCall> calls;
-  for (const std::string& piece : splitList(owner.attribute(attribute))) {
-    calls.push_back(procedure(owner, attribute, piece));
-  }
+  const std::string& list = owner.attribute(attribute);
+  calls.reserve(pieceCount(list));
+  forEachPiece(list, [&](const std::string& piece) { calls.push_back(procedure(owner, attribute, piece)); });
   return calls;
 }
 
 std::vector<CmlCall> cCmlCompiler::conditionList(cCmlNode& owner, const char* attribute) {
   std::vector<CmlCall> calls;
-  for (const std::string& piece : splitList(owner.attribute(attribute))) {
-    calls.push_back(condition(owner, attribute, piece));
-  }
+  const std::string& list = owner.attribute(attribute);
+  calls.reserve(pieceCount(list));
+  forEachPiece(list, [&](const std::string& piece) { calls.push_back(condition(owner, attribute, piece)); });
   return calls;
 }
 
@@ -148,8 +155,8 @@ bool cCmlCompiler::prepare(sContext& context, CmlCall& call) {
 
 bool cCmlCompiler::needParameters(sContext& context, CmlCall& call, size_t needed) {
   if (context.parsed.params.size() >= needed) return true;
-  m_problems.report(&context.owner, context.source, "CML call \"%s\" needs %zu parameter%s", context.parsed.name.c_str(),
-                    needed, needed == 1 ? "" : "s");
+  m_problems.report(&context.owner, context.source, "CML call \"%s\" needs %zu parameter%s",
+                    context.parsed.name.c_str(), needed, needed == 1 ? "" : "s");
   clearHandler(call);
   return false;
 }
@@ -271,9 +278,10 @@ void cCmlCompiler::compileVariableForm(sContext& context, CmlCall& call, bool gl
   // A known plain form without the variant (randomize_local with param) is worth its own row;
   // an unknown plain form was reported already.
   if (wasKnown && !call.procedure && !call.condition) {
-    m_problems.report(&context.owner, context.source,
-                      isCondition ? "Unrecognised function \"%s\" in CML file" : "Unrecognised procedure \"%s\" in CML file",
-                      variant.c_str());
+    m_problems.report(
+        &context.owner, context.source,
+        isCondition ? "Unrecognised function \"%s\" in CML file" : "Unrecognised procedure \"%s\" in CML file",
+        variant.c_str());
   }
   call.compiled = true;
 }

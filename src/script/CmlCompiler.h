@@ -25,10 +25,6 @@ class cCmlCompiler {
   CmlCall procedure(cCmlNode& owner, const char* source, const std::string& text);
   CmlCall condition(cCmlNode& owner, const char* source, const std::string& text);
 
-  // The pieces of a list attribute: split at every ";", without a last piece after a
-  // trailing ";".
-  static std::vector<std::string> splitList(const std::string& list);
-
  private:
   struct sParsedCall;
   struct sContext;

@@ -1,6 +1,7 @@
 #include "script/CmlConditions.h"
 
-#include <cstring>
+#include <string>
+#include <unordered_map>
 
 namespace cmlconds {
 
@@ -82,12 +83,18 @@ constexpr int CONDITION_COUNT = static_cast<int>(sizeof CONDITIONS / sizeof COND
 }  // namespace
 
 tCmlCondition lookupCondition(const char* name) {
-  for (const sCondition& condition : CONDITIONS) {
-    if (std::strcmp(condition.name, name) == 0) return condition.handler;
-  }
-  return nullptr;
+  // Same answer as walking the table, without walking it for each of a level's calls.
+  static const std::unordered_map<std::string, tCmlCondition> byName = [] {
+    std::unordered_map<std::string, tCmlCondition> all;
+    for (const auto& entry : CONDITIONS) all.emplace(entry.name, entry.handler);
+    return all;
+  }();
+  const auto found = byName.find(name);
+  return found == byName.end() ? nullptr : found->second;
 }
 
 int conditionCount() { return CONDITION_COUNT; }
 
-const char* conditionName(int index) { return index >= 0 && index < CONDITION_COUNT ? CONDITIONS[index].name : nullptr; }
+const char* conditionName(int index) {
+  return index >= 0 && index < CONDITION_COUNT ? CONDITIONS[index].name : nullptr;
+}

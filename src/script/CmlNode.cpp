@@ -5,8 +5,8 @@
 namespace {
 
 const char* const REACTION_NAMES[REACTION_COUNT] = {
-    "timer",         "distance_exceeds", "distance_falls_below", "collision_chr",  "collision_mesh",
-    "context",       "animation_end",    "ballistic_hit",        "projectile_hit", "melee_hit",
+    "timer",   "distance_exceeds", "distance_falls_below", "collision_chr",  "collision_mesh",
+    "context", "animation_end",    "ballistic_hit",        "projectile_hit", "melee_hit",
 };
 
 struct sKindInfo {
@@ -15,12 +15,11 @@ struct sKindInfo {
 };
 
 const sKindInfo KINDS[cCmlNode::KIND_COUNT] = {
-    {"level", "name"},       {"files", nullptr},       {"object", "name"},     {"appearance", "type"},
-    {"model", "file"},       {"physics", nullptr},     {"boundingvolume", nullptr},
-    {"action", "name"},      {"reaction", "type"},     {"requirement", nullptr},
-    {"dialogue", "name"},    {"item", "name"},         {"player", nullptr},    {"enviroment", nullptr},
-    {"cinematic", "name"},   {"camera", nullptr},      {"frame", nullptr},     {"player_cin", nullptr},
-    {"filter", nullptr},     {"fog", nullptr},
+    {"level", "name"},    {"files", nullptr},       {"object", "name"},          {"appearance", "type"},
+    {"model", "file"},    {"physics", nullptr},     {"boundingvolume", nullptr}, {"action", "name"},
+    {"reaction", "type"}, {"requirement", nullptr}, {"dialogue", "name"},        {"item", "name"},
+    {"player", nullptr},  {"enviroment", nullptr},  {"cinematic", "name"},       {"camera", nullptr},
+    {"frame", nullptr},   {"player_cin", nullptr},  {"filter", nullptr},         {"fog", nullptr},
 };
 
 const std::string EMPTY;
@@ -65,8 +64,14 @@ const char* cmlReactionName(int32_t reaction) {
 std::unique_ptr<cXmlNode> cCmlNode::create() { return std::make_unique<cCmlNode>(); }
 
 int32_t cCmlNode::kindOf(const std::string& element) {
-  for (int32_t k = 0; k < KIND_COUNT; ++k) {
-    if (element == KINDS[k].element) return k;
+  // Every element of a level passes through here; std::string compares lengths first.
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> all;
+    for (const sKindInfo& info : KINDS) all.emplace_back(info.element);
+    return all;
+  }();
+  for (size_t k = 0; k < names.size(); ++k) {
+    if (element == names[k]) return static_cast<int32_t>(k);
   }
   return -1;
 }
@@ -106,9 +111,12 @@ int32_t cCmlNode::childIndex(int32_t childKind, const std::string& attributeName
 }
 
 int32_t cCmlNode::localSlot(const std::string& variable) {
-  const auto inserted = localSlots.emplace(variable, static_cast<int32_t>(localValues.size()));
-  if (inserted.second) localValues.push_back(0);
-  return inserted.first->second;
+  const auto found = localSlots.find(variable);
+  if (found != localSlots.end()) return found->second;
+  const int32_t slot = static_cast<int32_t>(localValues.size());
+  localSlots.emplace(variable, slot);
+  localValues.push_back(0);
+  return slot;
 }
 
 cCmlNode* cCmlNode::enclosingObject() {

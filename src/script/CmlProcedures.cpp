@@ -1,6 +1,7 @@
 #include "script/CmlProcedures.h"
 
-#include <cstring>
+#include <string>
+#include <unordered_map>
 
 namespace cmlprocs {
 
@@ -136,12 +137,18 @@ constexpr int PROCEDURE_COUNT = static_cast<int>(sizeof PROCEDURES / sizeof PROC
 }  // namespace
 
 tCmlProcedure lookupProcedure(const char* name) {
-  for (const sProcedure& procedure : PROCEDURES) {
-    if (std::strcmp(procedure.name, name) == 0) return procedure.handler;
-  }
-  return nullptr;
+  // Same answer as walking the table, without walking it for each of a level's calls.
+  static const std::unordered_map<std::string, tCmlProcedure> byName = [] {
+    std::unordered_map<std::string, tCmlProcedure> all;
+    for (const auto& entry : PROCEDURES) all.emplace(entry.name, entry.handler);
+    return all;
+  }();
+  const auto found = byName.find(name);
+  return found == byName.end() ? nullptr : found->second;
 }
 
 int procedureCount() { return PROCEDURE_COUNT; }
 
-const char* procedureName(int index) { return index >= 0 && index < PROCEDURE_COUNT ? PROCEDURES[index].name : nullptr; }
+const char* procedureName(int index) {
+  return index >= 0 && index < PROCEDURE_COUNT ? PROCEDURES[index].name : nullptr;
+}

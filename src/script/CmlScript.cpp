@@ -20,6 +20,13 @@ cVector3 safeNormalized(const cVector3& v) {
   return length > 0.0f ? v / length : cVector3();
 }
 
+int32_t reactionIndex(const std::string& type) {
+  for (int32_t t = 0; t < REACTION_COUNT; ++t) {
+    if (type == cmlReactionName(t)) return t;
+  }
+  return -1;
+}
+
 // The per-kind work done once an element's children are finished.
 class cPostSteps {
  public:
@@ -28,24 +35,47 @@ class cPostSteps {
 
   void run(cCmlNode& node) {
     switch (node.kind) {
-      case cCmlNode::KIND_OBJECT: object(node); break;
-      case cCmlNode::KIND_ACTION: action(node); break;
-      case cCmlNode::KIND_REACTION: reaction(node); break;
-      case cCmlNode::KIND_REQUIREMENT: requirement(node); break;
-      case cCmlNode::KIND_DIALOGUE: dialogue(node); break;
-      case cCmlNode::KIND_ITEM: item(node); break;
-      case cCmlNode::KIND_CINEMATIC: cinematic(node); break;
-      case cCmlNode::KIND_FRAME: frame(node); break;
-      case cCmlNode::KIND_FILTER: filter(node); break;
-      default: break;
+      case cCmlNode::KIND_OBJECT:
+        object(node);
+        break;
+      case cCmlNode::KIND_ACTION:
+        action(node);
+        break;
+      case cCmlNode::KIND_REACTION:
+        reaction(node);
+        break;
+      case cCmlNode::KIND_REQUIREMENT:
+        requirement(node);
+        break;
+      case cCmlNode::KIND_DIALOGUE:
+        dialogue(node);
+        break;
+      case cCmlNode::KIND_ITEM:
+        item(node);
+        break;
+      case cCmlNode::KIND_CINEMATIC:
+        cinematic(node);
+        break;
+      case cCmlNode::KIND_FRAME:
+        frame(node);
+        break;
+      case cCmlNode::KIND_FILTER:
+        filter(node);
+        break;
+      default:
+        break;
     }
   }
 
  private:
   void action(cCmlNode& node) {
+    // One pass over the children gives the first reaction of each type.
     node.reactions.assign(REACTION_COUNT, nullptr);
-    for (int32_t t = 0; t < REACTION_COUNT; ++t) {
-      node.reactions[static_cast<size_t>(t)] = node.findChild(cCmlNode::KIND_REACTION, "type", cmlReactionName(t));
+    for (size_t i = 0; i < node.childCount(); ++i) {
+      cCmlNode* child = node.child(i);
+      if (child->kind != cCmlNode::KIND_REACTION) continue;
+      const int32_t type = reactionIndex(child->attribute("type"));
+      if (type >= 0 && !node.reactions[static_cast<size_t>(type)]) node.reactions[static_cast<size_t>(type)] = child;
     }
     node.calls = m_compiler.procedureList(node, "on_set");
   }

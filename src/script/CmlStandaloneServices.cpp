@@ -3,8 +3,11 @@
 #include "core/XmlNode.h"
 
 int32_t cCmlStandaloneServices::globalSlot(const std::string& name) {
-  const auto inserted = m_globals.emplace(name, static_cast<int32_t>(m_globals.size()));
-  return inserted.first->second;
+  const auto found = m_globals.find(name);
+  if (found != m_globals.end()) return found->second;
+  const int32_t slot = static_cast<int32_t>(m_globals.size());
+  m_globals.emplace(name, slot);
+  return slot;
 }
 
 int32_t cCmlStandaloneServices::findItemIndex(const std::string& name) {

@@ -10,6 +10,8 @@
 namespace {
 
 const char* const CATALOGUE_NAME = "objects.xml";
+// The reader keeps at most this many characters of a name=value token in a start tag.
+constexpr size_t READER_TOKEN_LIMIT = 255;
 
 bool readable(const std::string& path) {
   FILE* f = platform::openDataFile(path, "rb");
@@ -21,6 +23,18 @@ bool readable(const std::string& path) {
 std::string directoryOf(const std::string& path) {
   const size_t slash = path.find_last_of("/\\");
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// An attribute whose name=value token filled the reader's limit may have lost its end (a call
+// list then stops in the middle of a call), and the game says nothing about it.
+void findCutAttributes(const cCmlNode& node, std::vector<cCmlProblem>& found) {
+  for (const auto& attribute : node.attributes) {
+    // A quoted token that fits still has its closing quote: name, "=", two quotes, value.
+    if (attribute.first.size() + attribute.second.size() + 2 < READER_TOKEN_LIMIT) continue;
+    found.push_back(cCmlProblem{node.path(), attribute.first,
+                                "Attribute text reaches the reader's limit of 255 characters and may be cut short"});
+  }
+  for (size_t i = 0; i < node.childCount(); ++i) findCutAttributes(*node.child(i), found);
 }
 
 void printProblem(const cCmlProblem& problem, const std::string& levelFile, std::ostream& out) {
@@ -68,8 +82,10 @@ int cLevelChecker::run(const std::vector<std::string>& arguments, std::ostream& 
   script.setLogging(false);
   const int result = script.load(levelFile, &services);
 
-  for (const cCmlProblem& problem : script.problems()) printProblem(problem, levelFile, out);
-  const size_t count = script.problems().size();
+  std::vector<cCmlProblem> problems = script.problems();
+  if (script.root() && result != cCmlScript::LOAD_UNREADABLE) findCutAttributes(*script.root(), problems);
+  for (const cCmlProblem& problem : problems) printProblem(problem, levelFile, out);
+  const size_t count = problems.size();
   out << levelFile << ": " << count << (count == 1 ? " problem" : " problems") << ", "
       << (result < 0 ? "the level fails to load" : "the level loads") << "\n";
   if (result < 0) return EXIT_FAILS_TO_LOAD;

@@ -20,7 +20,9 @@ std::string doorWith(const std::string& onSet, const std::string& extra = "") {
          extra + "</object><cinematic name=ending/></level>";
 }
 
-std::vector<int32_t> params(const CmlCall& call) { return std::vector<int32_t>(call.params.begin(), call.params.end()); }
+std::vector<int32_t> params(const CmlCall& call) {
+  return std::vector<int32_t>(call.params.begin(), call.params.end());
+}
 
 TEST_F(cCmlCompilerTest, TargetPrefixAddressesAnotherObject) {
   load(doorWith("door.set_active(1);set_active(0)"));
@@ -103,10 +105,11 @@ TEST_F(cCmlCompilerTest, VariableCallsWithOneParameterAreNeutralised) {
 }
 
 TEST_F(cCmlCompilerTest, ConditionsPickTheirVariantsToo) {
-  load(doorWith("", "<action name=check><reaction type=context><requirement test=\""
-                    "local_equals(open,param);local_more_than(open,keys);global_less_than(score,-2);"
-                    "object_has_more_than(key,2);distance_less_than(player,4);in_fov(lamp);target_class(equal);"
-                    "nosuch(1)\"/></reaction></action>"));
+  load(doorWith("",
+                "<action name=check><reaction type=context><requirement test=\""
+                "local_equals(open,param);local_more_than(open,keys);global_less_than(score,-2);"
+                "object_has_more_than(key,2);distance_less_than(player,4);in_fov(lamp);target_class(equal);"
+                "nosuch(1)\"/></reaction></action>"));
   const std::vector<CmlCall>& conditions = at({1, 5, 0, 0}).conditions;
   ASSERT_EQ(conditions.size(), 8u);
   const cCmlNode& door = at({1});
@@ -190,7 +193,7 @@ TEST_F(cCmlCompilerTest, CallTextEdgeForms) {
   const std::vector<CmlCall>& calls = at({1}).calls;
   EXPECT_EQ(calls[0].procedure, &cmlprocs::destroy);  // no brackets at all: no parameters
   EXPECT_EQ(calls[0].count, 0);
-  EXPECT_EQ(params(calls[1]), std::vector<int32_t>{1500});  // unclosed: the rest is the argument
+  EXPECT_EQ(params(calls[1]), std::vector<int32_t>{1500});    // unclosed: the rest is the argument
   EXPECT_EQ(params(calls[2]), (std::vector<int32_t>{1, 2}));  // up to the last ")"
   // Only the first point separates the object.
   EXPECT_EQ(calls[3].target, cmlHash("a"));

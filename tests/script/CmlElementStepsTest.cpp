@@ -127,7 +127,8 @@ TEST_F(cCmlStepsTest, DialoguesWithoutMarkersStayAsWritten) {
 }
 
 TEST_F(cCmlStepsTest, ItemsReadSkillAndCheckTheCatalogue) {
-  load("<level><object name=o><item name=gun src=pistol skill=75/><item name=gem src=ruby skill=250/></object></level>");
+  load(
+      "<level><object name=o><item name=gun src=pistol skill=75/><item name=gem src=ruby skill=250/></object></level>");
   EXPECT_EQ(at({0, 0}).skill(), 75);
   EXPECT_EQ(at({0, 1}).skill(), 250);  // only use_item clamps
   EXPECT_TRUE(logHas("CML item gem specified unexisting object \"ruby\""));

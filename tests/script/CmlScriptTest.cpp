@@ -17,12 +17,12 @@ TEST_F(cCmlScriptTest, ClassifiesEveryElementAndHashesItsKey) {
     int32_t kind;
     const char* keyAttribute;
   } kinds[] = {
-      {"files", 1, nullptr},        {"object", 2, "name"},  {"appearance", 3, "type"},
-      {"model", 4, "file"},         {"physics", 5, nullptr}, {"boundingvolume", 6, nullptr},
-      {"action", 7, "name"},        {"reaction", 8, "type"}, {"requirement", 9, nullptr},
-      {"dialogue", 10, "name"},     {"item", 11, "name"},    {"player", 12, nullptr},
-      {"enviroment", 13, nullptr},  {"cinematic", 14, "name"}, {"camera", 15, nullptr},
-      {"player_cin", 17, nullptr},  {"fog", 19, nullptr},
+      {"files", 1, nullptr},       {"object", 2, "name"},     {"appearance", 3, "type"},
+      {"model", 4, "file"},        {"physics", 5, nullptr},   {"boundingvolume", 6, nullptr},
+      {"action", 7, "name"},       {"reaction", 8, "type"},   {"requirement", 9, nullptr},
+      {"dialogue", 10, "name"},    {"item", 11, "name"},      {"player", 12, nullptr},
+      {"enviroment", 13, nullptr}, {"cinematic", 14, "name"}, {"camera", 15, nullptr},
+      {"player_cin", 17, nullptr}, {"fog", 19, nullptr},
   };
   // Every element carries all three attributes, so only the right one may make the key.
   std::string doc = "<level name=\"first\">\n";

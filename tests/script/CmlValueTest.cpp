@@ -33,12 +33,26 @@ TEST(CmlValue, KeywordsWordsAndNumbers) {
     const char* text;
     int32_t value;
   } cases[] = {
-      {"player", 0},      {"target", 1},        {"invert_target", 2}, {"random", 3},
-      {"invert_player", 4}, {"origin", 5},      {"invert_origin", 6}, {"inverted", 7},
-      {"loop", 8},        {"single", 9},        {"param", 10},        {"equal", 10000},
+      {"player", 0},
+      {"target", 1},
+      {"invert_target", 2},
+      {"random", 3},
+      {"invert_player", 4},
+      {"origin", 5},
+      {"invert_origin", 6},
+      {"inverted", 7},
+      {"loop", 8},
+      {"single", 9},
+      {"param", 10},
+      {"equal", 10000},
       {"not_equal", 10001},
-      {"12", 12},         {"-3", -3},           {"7abc", 7},          {"", 0},
-      {"_hidden", 0},     {"1.9", 1},           {"99999999999", INT32_MAX},
+      {"12", 12},
+      {"-3", -3},
+      {"7abc", 7},
+      {"", 0},
+      {"_hidden", 0},
+      {"1.9", 1},
+      {"99999999999", INT32_MAX},
       {"-99999999999", INT32_MIN},
   };
   for (const auto& c : cases) EXPECT_EQ(parseCmlValue(c.text), c.value) << '"' << c.text << '"';

@@ -101,6 +101,26 @@ TEST_F(cLevelCheckerTest, TheCatalogueCanBeNamedOrMissing) {
   EXPECT_EQ(check({"--items", "items/none.xml", "level.xml"}), cLevelChecker::EXIT_USAGE);
 }
 
+TEST_F(cLevelCheckerTest, WarnsOfAttributesTheReaderMayHaveCut) {
+  writeFile("objects.xml", CATALOGUE);
+  // on_set="..." with the value below is 8 + 244 + 1 = 253 characters: it fits.
+  std::string fits;
+  while (fits.size() < 244) fits += "set_speed(1);";
+  fits.resize(244);
+  fits.back() = ';';
+  writeFile("fits.xml", "<level><object name=o on_set=\"" + fits + "\"/></level>");
+  check({"fits.xml"});
+  EXPECT_EQ(m_out.str().find("limit of 255"), std::string::npos) << m_out.str();
+
+  std::string longList;
+  for (int i = 0; i < 30; ++i) longList += "set_timer(" + std::to_string(1000 + i) + ");";
+  writeFile("long.xml", "<level><object name=o><action name=a on_set=\"" + longList + "\"/></object></level>");
+  EXPECT_EQ(check({"long.xml"}), cLevelChecker::EXIT_PROBLEMS);
+  EXPECT_NE(m_out.str().find("level/object[o]/action[a] (on_set): Attribute text reaches the reader's limit"),
+            std::string::npos)
+      << m_out.str();
+}
+
 TEST_F(cLevelCheckerTest, BadCommandLinesShowUsage) {
   const std::vector<std::vector<std::string>> lines = {{}, {"--items"}, {"a.xml", "b.xml"}, {"--verbose", "a.xml"}};
   for (const auto& line : lines) {
