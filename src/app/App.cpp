@@ -4,7 +4,6 @@
 #include <SDL.h>
 
 #include <cstdint>
-
 #include <string>
 
 #include "app/FrameClock.h"
@@ -187,6 +186,7 @@ int runMorrowgleam() {
 
   cFrameClock clock(platform::ticks);
   clock.restart();
+  cAudioSystem::instance()->playMusic("sounds\\morrowgleam");
   eGameState state = GS_INTRO;
 
   runIntro(clock, state);

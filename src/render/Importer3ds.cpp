@@ -213,8 +213,7 @@ class c3dsImporter {
   bool material(const cChunk& chunk) {
     c3dsMaterial m;
     if (!materialChunks(chunk.body, chunk.end, m, 0)) return false;
-    if (m.textureFile.size() > 3)
-      m.textureId = cTextureSource::current()->load((m_directory + m.textureFile).c_str());
+    if (m.textureFile.size() > 3) m.textureId = cTextureSource::current()->load((m_directory + m.textureFile).c_str());
     m_materials.push_back(std::move(m));
     return true;
   }

@@ -79,7 +79,8 @@ std::string mapFile(const std::string& rest, cObjMaterial& material) {
     const bool scale = words[i] == "-s";
     ++i;
     std::vector<float> numbers;
-    while (i < words.size() && isNumber(words[i]) && i + 1 < words.size()) numbers.push_back(std::strtof(words[i++].c_str(), nullptr));
+    while (i < words.size() && isNumber(words[i]) && i + 1 < words.size())
+      numbers.push_back(std::strtof(words[i++].c_str(), nullptr));
     if (scale && !numbers.empty()) {
       material.scaleU = numbers[0];
       material.scaleV = numbers.size() > 1 ? numbers[1] : 1.0f;

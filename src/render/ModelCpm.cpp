@@ -24,8 +24,8 @@ void writeMaterials(cByteWriter& out, const cMaterialTable& table, const char* f
     out.u8(table.twoLayer[i]);
     std::string name = table.names[i];
     if (name.size() > MAX_NAME_LENGTH) {
-      cLogMgr::instance()->error("Texture name %s is too long for model file %s, cut to %d characters",
-                                 name.c_str(), fileName, static_cast<int>(MAX_NAME_LENGTH));
+      cLogMgr::instance()->error("Texture name %s is too long for model file %s, cut to %d characters", name.c_str(),
+                                 fileName, static_cast<int>(MAX_NAME_LENGTH));
       name.resize(MAX_NAME_LENGTH);
     }
     if (name.empty()) {

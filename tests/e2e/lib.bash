@@ -54,4 +54,15 @@ expect_clean_log() {
   [ "$(tail -c 7 morrowgleam.html)" = "</html>" ] || fail "log does not end with </html>"
 }
 
+# The content generator makes the title music; until the game directory holds it, a tone of
+# the given pitch stands in so that a normal start has the file it asks for.
+stand_in_title_music() {
+  local pitch=${1:-440}
+  [ -f sounds/morrowgleam.ogg ] && [ -z "${2:-}" ] && return 0
+  mkdir -p sounds
+  sox -q -n -r 44100 -c 2 -b 16 "$WORK/title.wav" synth 4 sine "$pitch" vol 0.5
+  oggenc -Q -o sounds/morrowgleam.ogg "$WORK/title.wav"
+  rm -f "$WORK/title.wav"
+}
+
 count_in_log() { grep -oF -- "$1" morrowgleam.html | wc -l; }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The game starts, runs its loops and shuts down cleanly when its terminal sends SIGTERM.
 source "$(dirname "$0")/lib.bash"
+stand_in_title_music
 start_game
 wait_for_log "Obviously, the log manager was created correctly"
 sleep 1

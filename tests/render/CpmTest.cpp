@@ -7,6 +7,7 @@
 #include "render/MaterialTable.h"
 #include "render/Model.h"
 #include "render/ModelTestSupport.h"
+#include "render/TextureNames.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -278,6 +279,27 @@ TEST_F(CpmTest, TextListingNamesMaterialsVerticesAndFaces) {
       "of 0 0  0 1 2 2 1 0\n"
       "\n";
   EXPECT_EQ(readFile("dump.txt"), want);
+}
+
+// Conversion without a window keeps the texture names, which is all the file needs.
+TEST_F(CpmTest, TextureNamesSurviveAConversionWithoutWindow) {
+  cModel model;
+  cMesh mesh = texturedTriangle(-1);
+  {
+    cTextureNames names;
+    cTextureSource* previous = cTextureSource::install(&names);
+    mesh.setMaterial(mesh.colour, names.load("models\\Crate.tga"));
+    EXPECT_EQ(names.load("MODELS\\crate.TGA"), mesh.textureId);
+    model.addMesh(mesh);
+    cMesh other = texturedTriangle(names.load("models\\lid.tga"));
+    model.addMesh(other);
+    ASSERT_EQ(model.writeCPM("converted.cpm"), 0);
+    cTextureSource::install(previous);
+  }
+  cModel back;
+  ASSERT_EQ(back.readCPM("converted.cpm"), 0);
+  EXPECT_EQ(m_textures.requests, (std::vector<std::string>{"models\\Crate.tga", "models\\lid.tga"}));
+  EXPECT_EQ(back.meshes[1].textureId, 2);
 }
 
 }  // namespace

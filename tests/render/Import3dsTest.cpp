@@ -42,10 +42,12 @@ cBytes object(const std::string& name, const cBytes& meshChunks) {
 cBytes material(const std::string& name, uint8_t r, uint8_t g, uint8_t b, const std::string& texture) {
   cBytes body = chunk(0xA000, cBytes().cstr(name));
   body.append(chunk(0xA010, cBytes().append(chunk(0x0011, cBytes().u8(1).u8(1).u8(1)))));  // ambient, unused
-  body.append(chunk(0xA020, cBytes().append(chunk(0x0011, cBytes().u8(r).u8(g).u8(b)))
-                                .append(chunk(0x0012, cBytes().u8(0).u8(0).u8(0)))));
+  body.append(chunk(
+      0xA020,
+      cBytes().append(chunk(0x0011, cBytes().u8(r).u8(g).u8(b))).append(chunk(0x0012, cBytes().u8(0).u8(0).u8(0)))));
   if (!texture.empty())
-    body.append(chunk(0xA200, cBytes().append(chunk(0x0030, cBytes().u16(100))).append(chunk(0xA300, cBytes().cstr(texture)))));
+    body.append(
+        chunk(0xA200, cBytes().append(chunk(0x0030, cBytes().u16(100))).append(chunk(0xA300, cBytes().cstr(texture)))));
   return chunk(0xAFFF, body);
 }
 
@@ -147,7 +149,8 @@ TEST_F(Import3dsTest, BrokenChunksEndTheReadAsCorrupt) {
     inner.data[2] = 0xFF;
     cases.push_back({"child past parent", file(chunk(0x4000, cBytes().cstr("C").append(inner)))});
   }
-  cases.push_back({"face index", file(object("D", vertexList({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}).append(faceList({0, 1, 3}))))});
+  cases.push_back(
+      {"face index", file(object("D", vertexList({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}).append(faceList({0, 1, 3}))))});
   {
     cBytes truncated = file(good);
     truncated.data.resize(truncated.data.size() - 20);

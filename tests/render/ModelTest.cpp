@@ -1,5 +1,3 @@
-#include "render/Model.h"
-
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -8,6 +6,7 @@
 
 #include "render/HeightFog.h"
 #include "render/Mesh.h"
+#include "render/Model.h"
 #include "render/ModelTestSupport.h"
 #include "support/TempDir.h"
 
@@ -116,9 +115,9 @@ TEST_F(ModelTest, EdgeNeighboursMatchTheFaceByFaceSearch) {
   // Near-coincident corners on both sides of the tolerance and of grid cell borders, duplicate
   // faces, a degenerate face and an open edge.
   cMesh mesh;
-  mesh.vertices = {{0, 0, 0},          {1, 0, 0},          {0, 1, 0},      {0.0009f, 0, 0}, {1, 0.0009f, 0},
-                   {0.5f, -1, 0},      {0.0011f, 0, 0},    {1, -0.0011f, 0}, {0.5f, 1, 0},  {0.0019999f, 0, 0},
-                   {0.0020001f, 0, 0}, {0.0010f, 0, 0}};
+  mesh.vertices = {{0, 0, 0},       {1, 0, 0},          {0, 1, 0},          {0.0009f, 0, 0},
+                   {1, 0.0009f, 0}, {0.5f, -1, 0},      {0.0011f, 0, 0},    {1, -0.0011f, 0},
+                   {0.5f, 1, 0},    {0.0019999f, 0, 0}, {0.0020001f, 0, 0}, {0.0010f, 0, 0}};
   mesh.faces = {0, 1, 2, 3, 5, 4, 6, 7, 5, 0, 1, 2, 2, 2, 8, 9, 10, 8, 11, 9, 5};
   mesh.computeEdgeNeighbours();
   EXPECT_EQ(mesh.edgeNeighbours, neighboursByBruteForce(mesh));
