@@ -146,7 +146,7 @@ void gameFrame(cFrameClock& clock, eGameState& state) {
   cFrustum::instance()->update();
   if (state == GS_PLAYING || state == GS_DIALOGUE || state == GS_CINEMATIC) game->animateModels(frameTime, state);
   cObjectManager::instance()->update(frameTime, &state);
-  cCollisionWorld::instance()->step(frameTime, state);
+  cCollisionWorld::instance()->step();
   cEventQueue::instance()->process(&state);
   cAudioSystem::instance()->update();
   game->viewStep(frameTime, &state);

@@ -1,16 +1,53 @@
 #ifndef MORROWGLEAM_CORE_EVENTQUEUE_H
 #define MORROWGLEAM_CORE_EVENTQUEUE_H
 
+#include <functional>
+#include <vector>
+
 #include "app/GameState.h"
 
+class cController;
+
+// Something that happened during a frame, handled after the collision step.
+struct cEventRecord {
+  cController* first = nullptr;
+  cController* second = nullptr;
+  int type = 0;
+  float value = 0.0f;
+};
+
+// Collisions, hits, explosions and dialogue starts and ends are posted where they are detected
+// and handled once a frame, after the collision step, newest first. What each type does belongs
+// to the subsystem that registers its handler; a type without one is dropped.
 class cEventQueue {
  public:
+  enum eType {
+    EVENT_MESH_COLLISION = 0,
+    EVENT_BODY_COLLISION = 1,
+    EVENT_DIALOGUE_START = 2,
+    EVENT_DIALOGUE_END = 3,
+    EVENT_BALLISTIC_HIT = 4,
+    EVENT_PROJECTILE_HIT = 5,
+    EVENT_MELEE_HIT = 6,
+    EVENT_TYPES = 7
+  };
+  typedef std::function<void(const cEventRecord& record, eGameState* state)> tHandler;
+
   static cEventQueue* instance();
   static void destroy();
-  // Handles what was posted during the frame, after the collision step.
+
+  void post(int type, cController* first, cController* second, float value);
   void process(eGameState* state);
+  void setHandler(int type, tHandler handler);
+  // Forgets the records that name a controller that is going away.
+  void dropEventsOf(const cController* controller);
+  size_t pending() const { return m_records.size(); }
+
  private:
   cEventQueue() = default;
+
+  std::vector<cEventRecord> m_records;
+  tHandler m_handlers[EVENT_TYPES];
 };
 
 #endif

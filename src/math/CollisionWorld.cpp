@@ -2,10 +2,87 @@
 
 #include <memory>
 
-void cCollisionWorld::step(uint32_t, eGameState) {}
+#include "core/EventQueue.h"
+#include "math/CollisionPrimitives.h"
+#include "render/Model.h"
+
 namespace {
+
 std::unique_ptr<cCollisionWorld> g_instance;
+
+cSegment vertical(float dy) { return cSegment(cVector3(0, dy, 0), cVector3(0, dy, 0)); }
+
+// Takes the part along a unit normal out of both displacements.
+void removeAlong(cSegment& m, const cVector3& normal) {
+  m.start -= normal * cVector3::dot(normal, m.start);
+  m.end -= normal * cVector3::dot(normal, m.end);
 }
+
+void scaleMove(cSegment& m, float factor) {
+  m.start *= factor;
+  m.end *= factor;
+}
+
+// Fraction of a movement against one model; any contact nearer than a tenth blocks it all.
+float sweepCapsuleVsModel(const cCapsule& c, const cSegment& m, float best, const cModel& model, cVector3& normal) {
+  for (const cMesh& mesh : model.meshes) {
+    const size_t corners = static_cast<size_t>(mesh.faceCount()) * 3;
+    for (size_t k = 0; k < corners; k += 3) {
+      best = sweepCapsuleVsTriangle(c, m, best, mesh.vertices.data(), &mesh.faces[k], normal);
+      if (best < MODEL_BLOCKED) return 0.0f;
+    }
+    if (best < MODEL_BLOCKED) return 0.0f;
+  }
+  return best;
+}
+
+}  // namespace
+
+float sweepCapsule(const cCapsule& capsule, const cSegment& movement, const cModelList& models, cVector3& normalOut) {
+  float best = 1.0f;
+  for (const cModel* model : models) {
+    best = sweepCapsuleVsModel(capsule, movement, best, *model, normalOut);
+    if (best < SWEEP_BLOCKED) return 0.0f;
+  }
+  return best;
+}
+
+bool capsuleOverlapsModels(const cCapsule& capsule, const cModelList& models) {
+  for (const cModel* model : models) {
+    for (const cMesh& mesh : model->meshes) {
+      const size_t corners = static_cast<size_t>(mesh.faceCount()) * 3;
+      for (size_t k = 0; k < corners; k += 3)
+        if (capsuleOverlapsTriangle(capsule, mesh.vertices.data(), &mesh.faces[k]) != 0) return true;
+    }
+  }
+  return false;
+}
+
+float traceSegment(const cSegment& segment, cOctree& octree) {
+  cModelList models;
+  octree.collectSegment(segment, models);
+  float best = 1.0f;
+  for (const cModel* model : models) {
+    float modelBest = best;
+    for (const cMesh& mesh : model->meshes) {
+      const size_t corners = static_cast<size_t>(mesh.faceCount()) * 3;
+      for (size_t k = 0; k < corners && modelBest > SWEEP_BLOCKED; k += 3) {
+        const float t = segmentVsTriangle(segment.start, segment.end, mesh.vertices.data(), &mesh.faces[k]);
+        if (t < modelBest) modelBest = t;
+      }
+      if (modelBest <= SWEEP_BLOCKED) break;
+    }
+    if (modelBest <= SWEEP_BLOCKED) modelBest = 0.0f;
+    if (modelBest < best) best = modelBest;
+    if (best == 0.0f) return 0.0f;
+  }
+  return best;
+}
+
+cCollisionWorld::cCollisionWorld()
+    : m_events([](int type, cController* first, cController* second) {
+        cEventQueue::instance()->post(type, first, second, 0.0f);
+      }) {}
 
 cCollisionWorld* cCollisionWorld::instance() {
   if (!g_instance) g_instance.reset(new cCollisionWorld());
@@ -13,3 +90,208 @@ cCollisionWorld* cCollisionWorld::instance() {
 }
 
 void cCollisionWorld::destroy() { g_instance.reset(); }
+
+void cCollisionWorld::setEventSink(tEventSink sink) { m_events = std::move(sink); }
+
+void cCollisionWorld::post(int type, cController* first, cController* second) {
+  if (m_events) m_events(type, first, second);
+}
+
+void cCollisionWorld::loadGeometry(const std::string& fileName) {
+  if (fileName == m_loadedName) return;
+  // Collision needs neither the textures nor display lists of the leaves.
+  if (m_geometry.load(fileName.c_str(), false) == 0) {
+    m_loadedName = fileName;
+  } else {
+    m_loadedName.clear();
+  }
+}
+
+void cCollisionWorld::relink() {
+  for (cCollisionBody& body : m_bodies) {
+    if (!body.owner) continue;
+    body.owner->linkCollisionBody(&body);
+    if (body.owner->boundingRadius() == 0.0f) {
+      body.capsule.update();
+      body.owner->setBoundingRadius(body.capsule.length / 2.0f + body.capsule.radius);
+    }
+  }
+}
+
+void cCollisionWorld::addBody(const cCollisionBody& body) {
+  m_bodies.push_back(body);
+  relink();
+}
+
+void cCollisionWorld::removeBody(const cCollisionBody* body) {
+  for (size_t i = 0; i < m_bodies.size(); ++i) {
+    if (&m_bodies[i] != body) continue;
+    if (m_bodies[i].owner) m_bodies[i].owner->linkCollisionBody(nullptr);
+    m_bodies.erase(m_bodies.begin() + static_cast<std::ptrdiff_t>(i));
+    relink();
+    return;
+  }
+}
+
+void cCollisionWorld::step() {
+  // Bodies resolved earlier in the step are met at their new places.
+  for (size_t i = 0; i < m_bodies.size(); ++i) {
+    if (!m_bodies[i].pending) continue;
+    if (m_bodies[i].flags & cCollisionBody::FLAG_CHARACTER) {
+      moveCharacter(i);
+    } else {
+      moveSimple(i);
+    }
+  }
+}
+
+void cCollisionWorld::collectFor(const cCollisionBody& body) {
+  cCapsule shapes[2] = {body.capsule, body.capsule};
+  shapes[1].translate(body.movement.start, body.movement.end);
+  m_geometry.collectCapsules(shapes, 2, m_models);
+}
+
+void cCollisionWorld::moveCharacter(size_t i) {
+  collectFor(m_bodies[i]);
+  cSegment m = m_bodies[i].movement;
+  cVector3 wallNormal;
+  if (!(m_bodies[i].flags & cCollisionBody::FLAG_GRAVITY)) {
+    cCollisionBody& body = m_bodies[i];
+    float t = sweepCapsule(body.capsule, m, m_models, wallNormal);
+    if (t >= SWEEP_BLOCKED) {
+      scaleMove(m, t * SWEEP_TRAVEL);
+      cCapsule test = body.capsule;
+      test.translate(m.start, m.end);
+      if (touchBodies(i, test)) return;
+      body.applyMove(m);
+      return;
+    }
+    removeAlong(m, wallNormal);
+    t = sweepCapsule(body.capsule, m, m_models, wallNormal);
+    if (t > SWEEP_BLOCKED) {
+      scaleMove(m, t * SWEEP_TRAVEL);
+      body.applyMove(m);
+    } else {
+      body.cancelMove();
+    }
+    return;
+  }
+
+  // Step up by what the snap distance leaves of the radius, move, then step down again.
+  m_bodies[i].capsule.update();
+  cCapsule test = m_bodies[i].capsule;
+  const float lift = test.radius - m_bodies[i].snap;
+  const cSegment up = vertical(lift);
+  const float tUp = sweepCapsule(test, up, m_models, wallNormal);
+  test.translate(up.start, up.end, tUp * SWEEP_TRAVEL);
+  const cSegment down = vertical(-(m_bodies[i].snap + lift * tUp));
+
+  const float tMove = sweepCapsule(test, m, m_models, wallNormal);
+  cVector3 groundNormal;
+  test.translate(m.start, m.end, tMove * SWEEP_TRAVEL);
+  const float tDown = sweepCapsule(test, down, m_models, groundNormal);
+  if (tDown > SWEEP_BLOCKED) test.translate(down.start, down.end, tDown * SWEEP_TRAVEL);
+
+  if (touchBodies(i, test)) {
+    m_bodies[i].notifyOwner(-m.start);
+    return;
+  }
+  m_bodies[i].airborne = tDown >= GROUND_PROBE;
+
+  bool slide = false;
+  if (tMove >= SWEEP_BLOCKED) slide = groundNormal.y < STEEP_GROUND_Y && tDown < GROUND_PROBE;
+  if (tMove < SWEEP_BLOCKED || slide) {
+    // Along the wall (or down the steep slope), horizontally only, from where the body stands.
+    removeAlong(m, wallNormal);
+    m.start.y = 0.0f;
+    m.end.y = 0.0f;
+    test.start = m_bodies[i].capsule.start;
+    test.end = m_bodies[i].capsule.end;
+    const float t = sweepCapsule(test, m, m_models, wallNormal);
+    m_bodies[i].notifyOwner(slide ? groundNormal : wallNormal);
+    // The handler may have added bodies: look the body up again.
+    cCollisionBody& body = m_bodies[i];
+    if (t > SWEEP_BLOCKED) {
+      scaleMove(m, t * SWEEP_TRAVEL);
+      body.applyMove(m);
+    } else {
+      body.cancelMove();
+    }
+    return;
+  }
+
+  if (tMove < 1.0f && m.start.y > 0.0f) m_bodies[i].notifyOwner(wallNormal);
+  cCollisionBody& body = m_bodies[i];
+  const cSegment travelled(test.start - body.capsule.start, test.end - body.capsule.end);
+  body.applyMove(travelled);
+}
+
+void cCollisionWorld::moveSimple(size_t i) {
+  collectFor(m_bodies[i]);
+  cCollisionBody& body = m_bodies[i];
+  cSegment m = body.movement;
+  cCapsule test = body.capsule;
+  if (!(body.flags & cCollisionBody::FLAG_GRAVITY)) {
+    test.translate(m.start, m.end);
+    if (capsuleOverlapsModels(test, m_models)) {
+      // The movement stays pending and is tried again next frame unless it is replaced.
+      post(TOUCH_LEVEL, body.controller(), nullptr);
+      return;
+    }
+    if (touchBodies(i, test)) return;
+    body.applyMove(m);
+    return;
+  }
+
+  body.capsule.update();
+  test = body.capsule;
+  const float r = test.radius;
+  const float lift = r - body.snap;
+  const cSegment down = vertical(-r);
+  m.start.y += lift;
+  m.end.y += lift;
+  test.translate(m.start, m.end);
+  if (capsuleOverlapsModels(test, m_models)) {
+    post(TOUCH_LEVEL, body.controller(), nullptr);
+    return;
+  }
+  cVector3 groundNormal(0, 1, 0);
+  const float t = sweepCapsule(test, down, m_models, groundNormal);
+  if (t < SIMPLE_GROUND && groundNormal.y < STEEP_GROUND_Y) {
+    post(TOUCH_LEVEL, body.controller(), nullptr);
+    return;
+  }
+  test.translate(down.start, down.end, t);
+  if (touchBodies(i, test)) return;
+  const cSegment travelled(test.start - body.capsule.start, test.end - body.capsule.end);
+  body.applyMove(travelled);
+}
+
+bool cCollisionWorld::touchBodies(size_t i, const cCapsule& capsule) {
+  for (size_t j = 0; j < m_bodies.size(); ++j) {
+    if (j == i) continue;
+    cCollisionBody& other = m_bodies[j];
+    if (!other.owner || !other.owner->controllerEnabled()) continue;
+    if (other.flags & cCollisionBody::FLAG_IGNORED) continue;
+    if (!bodiesOverlap(capsule, other.capsule)) continue;
+    post(TOUCH_BODY, m_bodies[i].controller(), other.controller());
+    if (m_bodies[i].flags & cCollisionBody::FLAG_SOLID) other.cancelMove();
+    if (other.flags & cCollisionBody::FLAG_SOLID) {
+      m_bodies[i].cancelMove();
+      return true;
+    }
+  }
+  return false;
+}
+
+bool cCollisionWorld::sphereOverlapsLevel(const cSphere& sphere) {
+  m_geometry.collectSphere(sphere, m_models);
+  for (const cModel* model : m_models) {
+    for (const cMesh& mesh : model->meshes) {
+      const size_t corners = static_cast<size_t>(mesh.faceCount()) * 3;
+      for (size_t k = 0; k < corners; k += 3)
+        if (sphereOverlapsTriangle(sphere, mesh.vertices.data(), &mesh.faces[k])) return true;
+    }
+  }
+  return false;
+}

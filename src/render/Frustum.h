@@ -1,14 +1,32 @@
 #ifndef MORROWGLEAM_RENDER_FRUSTUM_H
 #define MORROWGLEAM_RENDER_FRUSTUM_H
 
+#include "math/Vector3.h"
+
+// The six view planes, each (a, b, c, d) with (a, b, c) of unit length and the inside where
+// a x + b y + c z + d > 0.
 class cFrustum {
  public:
+  enum ePlane { PLANE_RIGHT, PLANE_LEFT, PLANE_BOTTOM, PLANE_TOP, PLANE_FAR, PLANE_NEAR, PLANE_COUNT };
+  enum eCubeResult { CUBE_INSIDE = 0, CUBE_OUTSIDE = 1, CUBE_INTERSECTS = 2 };
+
   static cFrustum* instance();
   static void destroy();
-  // The six planes from the current projection and model-view matrices.
+
+  // From the current GL projection and model-view matrices; nothing while no window is open.
   void update();
+  // Column-major matrices as GL keeps them.
+  void setFromMatrices(const float projection[16], const float modelView[16]);
+  void setPlane(int index, float a, float b, float c, float d);
+  const float* plane(int index) const { return m_planes[index]; }
+
+  // A corner exactly on a plane counts as outside it.
+  int testCube(const cVector3& centre, float size) const;
+
  private:
   cFrustum() = default;
+
+  float m_planes[PLANE_COUNT][4] = {};
 };
 
 #endif

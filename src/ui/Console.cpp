@@ -33,3 +33,5 @@ void cConsole::update(uint32_t, eGameState* state) {
 }
 
 void cConsole::openMainMenu() {}
+
+bool cConsole::isCommandActive(int) { return false; }

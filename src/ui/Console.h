@@ -13,6 +13,8 @@ class cConsole {
 
   void update(uint32_t frameTime, eGameState* state);
   void openMainMenu();
+  // Whether the command bound in slot c reports this frame.
+  bool isCommandActive(int slot);
 
  private:
   cConsole() = default;

@@ -1,16 +1,175 @@
 #include "world/ObjectManager.h"
 
-#include <memory>
+#include <algorithm>
 
-void cObjectManager::update(uint32_t, eGameState*) {}
-void cObjectManager::draw(bool) {}
+#include "core/EventQueue.h"
+#include "core/LogMgr.h"
+#include "math/CollisionPrimitives.h"
+#include "math/CollisionWorld.h"
+#include "render/Model.h"
+#include "script/CmlNode.h"
+#include "world/GameObject.h"
+#include "world/WorldObject.h"
+
 namespace {
-std::unique_ptr<cObjectManager> g_instance;
+
+std::unique_ptr<cObjectManager> g_objectManager;
+
+float squaredLength(const cVector3& v) { return cVector3::dot(v, v); }
+
+bool isDrawable(const cWorldObject* object) {
+  const int32_t kind = object->nodeKind();
+  return kind == cWorldNode::NODE_WORLD_OBJECT || kind == cWorldNode::NODE_STATIC ||
+         kind == cWorldNode::NODE_ANIMATED;
 }
+
+}  // namespace
 
 cObjectManager* cObjectManager::instance() {
-  if (!g_instance) g_instance.reset(new cObjectManager());
-  return g_instance.get();
+  if (!g_objectManager) g_objectManager.reset(new cObjectManager());
+  return g_objectManager.get();
 }
 
-void cObjectManager::destroy() { g_instance.reset(); }
+void cObjectManager::destroy() { g_objectManager.reset(); }
+
+void cObjectManager::update(uint32_t elapsedMs, eGameState* state) {
+  for (size_t i = 0; i < m_objects.size(); ++i) {
+    cController* controller = m_objects[i]->controller();
+    if (controller && controller->active()) controller->update(elapsedMs, state);
+  }
+  while (!m_destroyQueue.empty()) {
+    cWorldObject* doomed = m_destroyQueue.back();
+    m_destroyQueue.pop_back();
+    destroyObject(doomed);
+  }
+  while (!m_addQueue.empty()) {
+    m_objects.push_back(std::move(m_addQueue.back()));
+    m_addQueue.pop_back();
+  }
+}
+
+void cObjectManager::draw(bool drawPlayer) {
+  for (const auto& object : m_objects) {
+    if (!drawPlayer && object.get() == m_player) continue;
+    if (isDrawable(object.get())) object->draw();
+  }
+}
+
+void cObjectManager::queueAdd(std::unique_ptr<cWorldObject> object) { m_addQueue.push_back(std::move(object)); }
+
+void cObjectManager::queueDestroy(cWorldObject* object) {
+  if (object->controller()) object->controller()->setActive(false);
+  m_destroyQueue.push_back(object);
+}
+
+void cObjectManager::destroyObject(cWorldObject* object) {
+  const auto found = std::find_if(m_objects.begin(), m_objects.end(),
+                                  [object](const std::unique_ptr<cWorldObject>& o) { return o.get() == object; });
+  if (found == m_objects.end()) {
+    cLogMgr::instance()->error("Attempted to destroy unexisting object");
+    return;
+  }
+  if (object->controller()) cEventQueue::instance()->dropEventsOf(object->controller());
+  if (object == m_player) m_player = nullptr;
+  // The body leaves the collision world in the object's destructor.
+  m_objects.erase(found);
+}
+
+cWorldObject* cObjectManager::add(std::unique_ptr<cWorldObject> object) {
+  m_objects.push_back(std::move(object));
+  return m_objects.back().get();
+}
+
+void cObjectManager::clear() {
+  while (!m_objects.empty()) {
+    cWorldObject* last = m_objects.back().get();
+    if (isDrawable(last)) last->releaseModel();
+    m_objects.pop_back();
+  }
+  m_player = nullptr;
+}
+
+cWorldObject* cObjectManager::findByName(int32_t hash) const {
+  for (const auto& object : m_objects) {
+    const cController* controller = object->controller();
+    if (!controller || controller->kind() != cController::KIND_SCRIPTED) continue;
+    const cCmlNode* element = static_cast<const cGameObject*>(controller)->element;
+    if (element && element->key == hash) return object.get();
+  }
+  return nullptr;
+}
+
+bool cObjectManager::isCandidate(const cWorldObject* object, const cWorldObject* excluded) const {
+  if (object == excluded || !isDrawable(object)) return false;
+  const cController* controller = object->controller();
+  return controller && controller->active();
+}
+
+cWorldObject* cObjectManager::findTouching(const cWorldObject* object) const {
+  for (const auto& other : m_objects) {
+    if (!isCandidate(other.get(), object)) continue;
+    const float reach = other->boundingRadius() + object->boundingRadius();
+    if (squaredLength(other->position() - object->position()) < reach * reach) return other.get();
+  }
+  return nullptr;
+}
+
+cWorldObject* cObjectManager::firstHitBySegment(const cWorldObject* excluded, cSegment segment) const {
+  segment.update();
+  const cVector3 u = -segment.direction;
+  float limit = traceSegment(segment, cCollisionWorld::instance()->geometry()) * segment.length;
+  cWorldObject* result = nullptr;
+  for (const auto& object : m_objects) {
+    if (!isCandidate(object.get(), excluded)) continue;
+    const cVector3& p = object->position();
+    const cVector3 foot = segment.start + u * cVector3::dot(u, p - segment.start);
+    const float r = object->boundingRadius();
+    if (!(squaredLength(foot - p) < 6.0f * r * r)) continue;
+    if (object->body && !segmentHitsCapsule(object->body->capsule, segment)) continue;
+    const float dist = cVector3::length(foot - segment.start);
+    if (dist < limit) {
+      result = object.get();
+      limit = dist;
+    }
+  }
+  return result;
+}
+
+cWorldObject* cObjectManager::findInSphere(const cWorldObject* excluded, const cSphere& sphere) const {
+  const cVector3 centre(sphere.x, sphere.y, sphere.z);
+  for (const auto& object : m_objects) {
+    if (!isCandidate(object.get(), excluded)) continue;
+    const float reach = object->boundingRadius() + sphere.radius;
+    if (!(squaredLength(centre - object->position()) < reach * reach)) continue;
+    if (!object->body) return object.get();
+    cCapsule capsule = object->body->capsule;
+    const cVector3 axis = capsule.end - capsule.start;
+    const float length = cVector3::length(axis);
+    const cVector3 unit = length > 0.0f ? axis / length : cVector3();
+    const cVector3 closest = closestPointOnSegment(centre, capsule.start, unit, length);
+    const float touch = capsule.radius + sphere.radius;
+    if (squaredLength(centre - closest) <= touch * touch && (object->body->flags & cCollisionBody::FLAG_SOLID))
+      return object.get();
+  }
+  return nullptr;
+}
+
+bool cObjectManager::sphereBlocked(const cSphere& sphere, const cWorldObject* excluded) const {
+  if (cCollisionWorld::instance()->sphereOverlapsLevel(sphere)) return true;
+  return findInSphere(excluded, sphere) != nullptr;
+}
+
+void cObjectManager::collectCharacters(std::vector<cController*>& list) const {
+  for (const auto& object : m_objects) {
+    cController* controller = object->controller();
+    if (!controller) continue;
+    const int32_t kind = controller->kind();
+    if (kind == cController::KIND_PLAYER || kind == cController::KIND_SCRIPTED) list.push_back(controller);
+  }
+}
+
+void cObjectManager::moveObject(size_t index, const cVector3& d) {
+  cWorldObject* object = m_objects[index].get();
+  object->setPosition(object->position() + d);
+  object->translateBody(d);
+}

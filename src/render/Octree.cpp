@@ -1,0 +1,717 @@
+#include "render/Octree.h"
+
+#include <GL/gl.h>
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "core/LogMgr.h"
+#include "math/CollisionPrimitives.h"
+#include "render/ByteReader.h"
+#include "render/ByteWriter.h"
+#include "render/Frustum.h"
+#include "render/MaterialTable.h"
+#include "render/Model.h"
+#include "render/Renderer.h"
+#include "render/TextureSource.h"
+
+const char DROP_OCTREE_USAGE[] =
+    "usage: dropoctree <input> |eInput| <output> <minFaces> <maxGenerations> <size> <triangle detection>";
+
+namespace {
+
+// No level needs this many generations; a file nested deeper is broken and would only exhaust
+// the stack.
+constexpr int MAX_READ_DEPTH = 64;
+// A material's name length byte counts the terminating zero.
+constexpr size_t MAX_MATERIAL_NAME = 254;
+// materialIndex, three counts, layers, layer2Count.
+constexpr uint64_t MESH_HEADER_BYTES = 4 * 4 + 1 + 4;
+
+// Asked without creating the renderer: the converter and the tests build octrees with SDL's
+// video never started.
+bool haveWindow() { return SDL_WasInit(SDL_INIT_VIDEO) != 0 && cRenderer::instance()->hasWindow(); }
+
+// ---- Material table and mesh records, laid out as in the CPM file ----
+
+void writeMaterialTable(cByteWriter& out, const cMaterialTable& table) {
+  out.u32(static_cast<uint32_t>(table.size()));
+  for (size_t i = 0; i < table.size(); ++i) {
+    out.bytes(table.materials[i].colour, 3);
+    out.u8(table.twoLayer[i]);
+    std::string name = table.names[i];
+    if (name.size() > MAX_MATERIAL_NAME) name.resize(MAX_MATERIAL_NAME);
+    if (name.empty()) {
+      out.u8(0);
+      continue;
+    }
+    out.u8(static_cast<uint8_t>(name.size() + 1));
+    out.bytes(name.c_str(), name.size() + 1);
+  }
+}
+
+bool readMaterialTable(cByteReader& in, cMaterialTable& table) {
+  uint32_t count;
+  if (!in.u32(count) || !in.fits(count, 5)) return false;
+  for (uint32_t i = 0; i < count; ++i) {
+    uint8_t colour[4] = {0, 0, 0, 0};
+    uint8_t twoLayer, nameLength;
+    if (!in.bytes(colour, 3) || !in.u8(twoLayer) || !in.u8(nameLength)) return false;
+    std::string name;
+    if (nameLength > 1) {
+      char buffer[256];
+      if (!in.bytes(buffer, nameLength)) return false;
+      buffer[nameLength - 1] = '\0';
+      name = buffer;
+    }
+    table.append(colour, -1, twoLayer != 0, std::move(name));
+  }
+  return true;
+}
+
+void writeVectors(cByteWriter& out, const std::vector<cVector3>& vectors) {
+  for (const cVector3& v : vectors) {
+    out.f32(v.x);
+    out.f32(v.y);
+    out.f32(v.z);
+  }
+}
+
+void writeCorners(cByteWriter& out, const std::vector<uint32_t>& indices, size_t corners) {
+  for (size_t i = 0; i < corners; ++i) out.u32(i < indices.size() ? indices[i] : 0);
+}
+
+void writeMeshRecord(cByteWriter& out, const cMesh& mesh, int materialIndex) {
+  const bool twoLayer = mesh.layers >= 2;
+  out.u32(static_cast<uint32_t>(materialIndex < 0 ? 0 : materialIndex));
+  out.u32(static_cast<uint32_t>(mesh.vertexCount()));
+  out.u32(static_cast<uint32_t>(mesh.faceCount()));
+  out.u32(static_cast<uint32_t>(mesh.texCoordCount()));
+  out.u8(mesh.layers);
+  out.u32(twoLayer ? static_cast<uint32_t>(mesh.layer2Count()) : 0);
+  writeVectors(out, mesh.vertices);
+  if (twoLayer) {
+    for (const cLayer2Coord& c : mesh.layer2Coords) {
+      out.f32(c.u);
+      out.f32(c.v);
+      out.f32(c.w);
+    }
+  } else if (!mesh.normals.empty() && mesh.normals.size() == mesh.vertices.size()) {
+    out.u8(1);
+    writeVectors(out, mesh.normals);
+  } else {
+    out.u8(0);
+  }
+  for (const cTexCoord& t : mesh.texCoords) {
+    out.f32(t.u);
+    out.f32(t.v);
+  }
+  const size_t corners = static_cast<size_t>(mesh.faceCount()) * 3;
+  writeCorners(out, mesh.faces, corners);
+  writeCorners(out, mesh.faceTexCoords, corners);
+  if (mesh.layers == 2) writeCorners(out, mesh.faceLayer2, corners);
+}
+
+bool readVectors(cByteReader& in, uint32_t count, std::vector<cVector3>& out) {
+  if (!in.fits(count, 12)) return false;
+  out.resize(count);
+  for (cVector3& v : out)
+    if (!in.f32(v.x) || !in.f32(v.y) || !in.f32(v.z)) return false;
+  return true;
+}
+
+bool readCorners(cByteReader& in, uint32_t faceCount, std::vector<uint32_t>& out) {
+  if (!in.fits(faceCount, 12)) return false;
+  out.resize(static_cast<size_t>(faceCount) * 3);
+  for (uint32_t& i : out)
+    if (!in.u32(i)) return false;
+  return true;
+}
+
+bool readMeshRecord(cByteReader& in, const cMaterialTable& table, cMesh& mesh) {
+  uint32_t materialIndex, vertexCount, faceCount, texCoordCount, layer2Count;
+  uint8_t layers;
+  if (!in.u32(materialIndex) || !in.u32(vertexCount) || !in.u32(faceCount) || !in.u32(texCoordCount) ||
+      !in.u8(layers) || !in.u32(layer2Count))
+    return false;
+  if (materialIndex >= table.size()) return false;
+  const cMaterial& material = table.materials[materialIndex];
+  for (int i = 0; i < 4; ++i) mesh.colour[i] = material.colour[i];
+  mesh.textureId = material.textureId;
+  mesh.layers = layers;
+  if (!readVectors(in, vertexCount, mesh.vertices)) return false;
+  if (layers >= 2) {
+    if (!in.fits(layer2Count, 12)) return false;
+    mesh.layer2Coords.resize(layer2Count);
+    for (cLayer2Coord& c : mesh.layer2Coords)
+      if (!in.f32(c.u) || !in.f32(c.v) || !in.f32(c.w)) return false;
+  } else {
+    uint8_t hasNormals;
+    if (!in.u8(hasNormals)) return false;
+    if (hasNormals == 1 && !readVectors(in, vertexCount, mesh.normals)) return false;
+  }
+  if (!in.fits(texCoordCount, 8)) return false;
+  mesh.texCoords.resize(texCoordCount);
+  for (cTexCoord& t : mesh.texCoords)
+    if (!in.f32(t.u) || !in.f32(t.v)) return false;
+  if (!readCorners(in, faceCount, mesh.faces) || !readCorners(in, faceCount, mesh.faceTexCoords)) return false;
+  if (layers == 2 && !readCorners(in, faceCount, mesh.faceLayer2)) return false;
+  return mesh.indicesValid();
+}
+
+// ---- Leaf compaction ----
+
+// Which array entries a run of faces uses, renumbered in their original order.
+class cIndexRemap {
+ public:
+  explicit cIndexRemap(size_t size) : m_map(size, UNUSED) {}
+
+  // How many of these corner indices the run does not use yet.
+  size_t newcomers(const uint32_t* corners) const {
+    size_t n = 0;
+    for (int k = 0; k < 3; ++k) {
+      const bool repeat = (k > 0 && corners[k] == corners[0]) || (k > 1 && corners[k] == corners[1]);
+      if (!repeat && m_map[corners[k]] == UNUSED) ++n;
+    }
+    return n;
+  }
+  void use(const uint32_t* corners) {
+    for (int k = 0; k < 3; ++k) {
+      if (m_map[corners[k]] == UNUSED) {
+        m_map[corners[k]] = USED;
+        m_used.push_back(corners[k]);
+      }
+    }
+  }
+  size_t usedCount() const { return m_used.size(); }
+  // Numbers the used entries in their original order; returns them in that order.
+  const std::vector<uint32_t>& number() {
+    std::sort(m_used.begin(), m_used.end());
+    for (size_t i = 0; i < m_used.size(); ++i) m_map[m_used[i]] = static_cast<int64_t>(i);
+    return m_used;
+  }
+  uint32_t operator[](uint32_t original) const { return static_cast<uint32_t>(m_map[original]); }
+  void reset() {
+    for (uint32_t i : m_used) m_map[i] = UNUSED;
+    m_used.clear();
+  }
+
+ private:
+  static constexpr int64_t UNUSED = -1;
+  static constexpr int64_t USED = -2;
+  std::vector<int64_t> m_map;
+  std::vector<uint32_t> m_used;
+};
+
+std::vector<cVector3> pick(const std::vector<cVector3>& source, const std::vector<uint32_t>& used) {
+  std::vector<cVector3> out;
+  out.reserve(used.size());
+  for (uint32_t i : used) out.push_back(source[i]);
+  return out;
+}
+
+std::vector<cTexCoord> pick(const std::vector<cTexCoord>& source, const std::vector<uint32_t>& used) {
+  std::vector<cTexCoord> out;
+  out.reserve(used.size());
+  for (uint32_t i : used) out.push_back(source[i]);
+  return out;
+}
+
+std::vector<cLayer2Coord> pick(const std::vector<cLayer2Coord>& source, const std::vector<uint32_t>& used) {
+  std::vector<cLayer2Coord> out;
+  out.reserve(used.size());
+  for (uint32_t i : used) out.push_back(source[i]);
+  return out;
+}
+
+bool cornersHaveCoords(const std::vector<uint32_t>& corners, size_t coordCount, const cMesh& mesh) {
+  return coordCount > 0 && corners.size() >= mesh.faces.size();
+}
+
+// Copies the listed faces of a mesh with only the vertices and coordinates they use. A run that
+// would need more than the 16-bit limit of entries goes on in another mesh.
+void appendCompacted(const cMesh& source, const std::vector<uint32_t>& faceList, cModel& out) {
+  const bool tex = cornersHaveCoords(source.faceTexCoords, source.texCoords.size(), source);
+  const bool layer2 = cornersHaveCoords(source.faceLayer2, source.layer2Coords.size(), source);
+  const bool normals = source.normals.size() == source.vertices.size();
+  cIndexRemap vertexMap(source.vertices.size());
+  cIndexRemap texMap(tex ? source.texCoords.size() : 0);
+  cIndexRemap layer2Map(layer2 ? source.layer2Coords.size() : 0);
+  const size_t limit = cOctree::MAX_LEAF_MESH_VERTICES;
+
+  size_t begin = 0;
+  while (begin < faceList.size()) {
+    size_t end = begin;
+    for (; end < faceList.size(); ++end) {
+      const size_t at = static_cast<size_t>(faceList[end]) * 3;
+      const bool full = vertexMap.usedCount() + vertexMap.newcomers(&source.faces[at]) > limit ||
+                        (tex && texMap.usedCount() + texMap.newcomers(&source.faceTexCoords[at]) > limit) ||
+                        (layer2 && layer2Map.usedCount() + layer2Map.newcomers(&source.faceLayer2[at]) > limit);
+      if (full) break;
+      vertexMap.use(&source.faces[at]);
+      if (tex) texMap.use(&source.faceTexCoords[at]);
+      if (layer2) layer2Map.use(&source.faceLayer2[at]);
+    }
+
+    cMesh mesh;
+    for (int i = 0; i < 4; ++i) mesh.colour[i] = source.colour[i];
+    mesh.textureId = source.textureId;
+    mesh.layers = source.layers;
+    const std::vector<uint32_t>& usedVertices = vertexMap.number();
+    mesh.vertices = pick(source.vertices, usedVertices);
+    if (normals) mesh.normals = pick(source.normals, usedVertices);
+    if (tex) mesh.texCoords = pick(source.texCoords, texMap.number());
+    if (layer2) mesh.layer2Coords = pick(source.layer2Coords, layer2Map.number());
+    const size_t corners = (end - begin) * 3;
+    mesh.faces.reserve(corners);
+    if (!source.faceTexCoords.empty()) mesh.faceTexCoords.reserve(corners);
+    if (!source.faceLayer2.empty()) mesh.faceLayer2.reserve(corners);
+    for (size_t f = begin; f < end; ++f) {
+      const size_t at = static_cast<size_t>(faceList[f]) * 3;
+      for (size_t k = at; k < at + 3; ++k) {
+        mesh.faces.push_back(vertexMap[source.faces[k]]);
+        // Corner arrays without coordinates behind them keep their zeros.
+        if (!source.faceTexCoords.empty()) mesh.faceTexCoords.push_back(tex ? texMap[source.faceTexCoords[k]] : 0);
+        if (!source.faceLayer2.empty()) mesh.faceLayer2.push_back(layer2 ? layer2Map[source.faceLayer2[k]] : 0);
+      }
+    }
+    out.meshes.push_back(std::move(mesh));
+    vertexMap.reset();
+    texMap.reset();
+    layer2Map.reset();
+    begin = end;
+  }
+}
+
+bool faceIndicesValid(const cMesh& mesh, size_t face) {
+  const size_t at = face * 3;
+  for (size_t k = at; k < at + 3; ++k) {
+    if (mesh.faces[k] >= mesh.vertices.size()) return false;
+    if (!mesh.texCoords.empty() && k < mesh.faceTexCoords.size() && mesh.faceTexCoords[k] >= mesh.texCoords.size())
+      return false;
+    if (!mesh.layer2Coords.empty() && k < mesh.faceLayer2.size() && mesh.faceLayer2[k] >= mesh.layer2Coords.size())
+      return false;
+  }
+  return true;
+}
+
+void forEachLeaf(const cOctreeNode* node, const std::function<void(const cOctreeNode&)>& visit) {
+  if (!node) return;
+  if (!node->internal) {
+    visit(*node);
+    return;
+  }
+  for (const auto& child : node->children) forEachLeaf(child.get(), visit);
+}
+
+}  // namespace
+
+// Faces of the model that belong to a node, one index list per mesh of the model.
+struct cOctree::cFaceSet {
+  std::vector<std::vector<uint32_t>> perMesh;
+};
+
+cOctreeNode::~cOctreeNode() {
+  if (displayList > 0 && haveWindow()) glDeleteLists(static_cast<GLuint>(displayList), 1);
+}
+
+cOctree::cOctree() : m_frustum(cFrustum::instance()) {}
+
+cOctree::~cOctree() = default;
+
+void cOctree::clear() {
+  m_root.reset();
+  // A rebuilt or reloaded tree counts its own leaves only.
+  m_leafCount = 0;
+  m_lastDrawn = 0;
+  m_lastTrace = 0;
+}
+
+cVector3 cOctree::childCentre(const cVector3& centre, float size, int child) {
+  const float q = size / 4.0f;
+  return cVector3(centre.x + ((child & 2) ? -q : q), centre.y + ((child & 4) ? -q : q),
+                  centre.z + ((child & 1) ? -q : q));
+}
+
+bool cOctree::childHoldsPoint(int child, const cVector3& centre, const cVector3& p) {
+  const bool x = (child & 2) ? p.x <= centre.x : p.x >= centre.x;
+  const bool y = (child & 4) ? p.y <= centre.y : p.y >= centre.y;
+  const bool z = (child & 1) ? p.z <= centre.z : p.z >= centre.z;
+  return x && y && z;
+}
+
+void cOctree::build(const cModel& model, int minFaces, int maxGenerations, bool triangleDetection) {
+  if (model.meshes.empty()) return;
+  clear();
+  m_minFaces = minFaces;
+  m_maxGenerations = maxGenerations;
+  m_triangleDetection = triangleDetection;
+
+  cFaceSet all;
+  all.perMesh.resize(model.meshes.size());
+  int faceCount = 0;
+  for (size_t m = 0; m < model.meshes.size(); ++m) {
+    const cMesh& mesh = model.meshes[m];
+    for (size_t f = 0; f < static_cast<size_t>(mesh.faceCount()); ++f) {
+      // A face naming entries the mesh does not have would be read from beyond its arrays.
+      if (!faceIndicesValid(mesh, f)) continue;
+      all.perMesh[m].push_back(static_cast<uint32_t>(f));
+      ++faceCount;
+    }
+  }
+  if (faceCount != model.faceTotal())
+    cLogMgr::instance()->error("Octree: %d faces with indices out of range left out", model.faceTotal() - faceCount);
+
+  m_root.reset(new cOctreeNode(this));
+  buildNode(*m_root, model, all, faceCount, model.boundsCentre(), 2.0f * model.maxExtent());
+  makeDisplayLists(*m_root);
+}
+
+void cOctree::buildNode(cOctreeNode& node, const cModel& model, const cFaceSet& faces, int faceCount,
+                        const cVector3& centre, float size) {
+  node.centre = centre;
+  node.size = size;
+  node.faceCount = faceCount;
+  if (faceCount > m_minFaces && m_depth < m_maxGenerations) {
+    splitNode(node, model, faces);
+  } else {
+    makeLeaf(node, model, faces, faceCount);
+  }
+}
+
+void cOctree::splitNode(cOctreeNode& node, const cModel& model, const cFaceSet& faces) {
+  node.internal = true;
+  for (int child = 0; child < cOctreeNode::CHILDREN; ++child) {
+    const cVector3 centre = childCentre(node.centre, node.size, child);
+    const float halfSize = node.size / 4.0f;
+    cFaceSet mine;
+    mine.perMesh.resize(faces.perMesh.size());
+    int count = 0;
+    for (size_t m = 0; m < faces.perMesh.size(); ++m) {
+      const cMesh& mesh = model.meshes[m];
+      for (uint32_t f : faces.perMesh[m]) {
+        const cVector3& a = mesh.vertices[mesh.faces[3 * f]];
+        const cVector3& b = mesh.vertices[mesh.faces[3 * f + 1]];
+        const cVector3& c = mesh.vertices[mesh.faces[3 * f + 2]];
+        const bool belongs = m_triangleDetection
+                                 ? triangleOverlapsBox(centre, halfSize, a, b, c)
+                                 : childHoldsPoint(child, node.centre, a) || childHoldsPoint(child, node.centre, b) ||
+                                       childHoldsPoint(child, node.centre, c);
+        if (!belongs) continue;
+        mine.perMesh[m].push_back(f);
+        ++count;
+      }
+    }
+    if (count == 0) continue;
+    node.children[child].reset(new cOctreeNode(this));
+    ++m_depth;
+    buildNode(*node.children[child], model, mine, count, centre, node.size / 2.0f);
+    --m_depth;
+  }
+}
+
+void cOctree::makeLeaf(cOctreeNode& node, const cModel& model, const cFaceSet& faces, int faceCount) {
+  node.internal = false;
+  node.faceCount = faceCount;
+  node.geometry.reset(new cModel());
+  for (size_t m = 0; m < faces.perMesh.size(); ++m) {
+    if (!faces.perMesh[m].empty()) appendCompacted(model.meshes[m], faces.perMesh[m], *node.geometry);
+  }
+  ++m_leafCount;
+}
+
+void cOctree::makeDisplayLists(cOctreeNode& node) {
+  if (!haveWindow()) return;
+  if (!node.internal) {
+    if (node.geometry) node.displayList = static_cast<int>(node.geometry->buildDisplayList());
+    return;
+  }
+  for (auto& child : node.children)
+    if (child) makeDisplayLists(*child);
+}
+
+void cOctree::draw() {
+  m_lastDrawn = 0;
+  if (m_root) drawNode(*m_root, true);
+}
+
+void cOctree::drawNode(cOctreeNode& node, bool check) {
+  if (check) {
+    const int r = m_frustum->testCube(node.centre, node.size);
+    if (r == cFrustum::CUBE_OUTSIDE) return;
+    // Everything below a cube wholly inside the frustum is inside too.
+    check = r != cFrustum::CUBE_INSIDE;
+  }
+  if (node.internal) {
+    for (auto& child : node.children)
+      if (child) drawNode(*child, check);
+    return;
+  }
+  if (node.displayList > 0) glCallList(static_cast<GLuint>(node.displayList));
+  ++m_lastDrawn;
+}
+
+void cOctree::statistics(char* buffer, size_t size) const {
+  snprintf(buffer, size, "Total Nodes: %d, last drawn: %d Last Trace: %d", m_leafCount, m_lastDrawn, m_lastTrace);
+}
+
+// ---- File ----
+
+void cOctree::writeNode(const cOctreeNode* node, cByteWriter& out, const cMaterialTable& table) const {
+  if (!node || (!node->internal && !node->geometry)) {
+    out.u32(RECORD_EMPTY);
+    return;
+  }
+  out.u32(node->internal ? RECORD_INTERNAL : RECORD_LEAF);
+  out.f32(node->centre.x);
+  out.f32(node->centre.y);
+  out.f32(node->centre.z);
+  out.f32(node->size);
+  if (node->internal) {
+    for (const auto& child : node->children) writeNode(child.get(), out, table);
+    return;
+  }
+  out.u32(static_cast<uint32_t>(node->faceCount));
+  out.u32(static_cast<uint32_t>(node->geometry->meshes.size()));
+  for (const cMesh& mesh : node->geometry->meshes) writeMeshRecord(out, mesh, table.find(mesh));
+}
+
+void cOctree::write(cByteWriter& out, const cMaterialTable& table) const { writeNode(m_root.get(), out, table); }
+
+bool cOctree::readNode(cOctreeNode& node, uint32_t type, cByteReader& in, const cMaterialTable& table) {
+  if (type != RECORD_INTERNAL && type != RECORD_LEAF) return false;
+  if (!in.f32(node.centre.x) || !in.f32(node.centre.y) || !in.f32(node.centre.z) || !in.f32(node.size))
+    return false;
+  if (type == RECORD_INTERNAL) {
+    node.internal = true;
+    if (m_depth >= MAX_READ_DEPTH) return false;
+    for (auto& child : node.children) {
+      uint32_t childType;
+      if (!in.u32(childType)) return false;
+      if (childType == RECORD_EMPTY) continue;
+      child.reset(new cOctreeNode(this));
+      ++m_depth;
+      const bool ok = readNode(*child, childType, in, table);
+      --m_depth;
+      if (!ok) return false;
+    }
+    return true;
+  }
+  uint32_t faceCount, meshCount;
+  if (!in.u32(faceCount) || !in.u32(meshCount) || !in.fits(meshCount, MESH_HEADER_BYTES)) return false;
+  node.faceCount = static_cast<int>(faceCount);
+  node.geometry.reset(new cModel());
+  ++m_leafCount;
+  for (uint32_t i = 0; i < meshCount; ++i) {
+    cMesh mesh;
+    if (!readMeshRecord(in, table, mesh)) return false;
+    node.geometry->meshes.push_back(std::move(mesh));
+  }
+  return true;
+}
+
+int cOctree::read(cByteReader& in, cMaterialTable& table, const char* fileName, bool drawable) {
+  if (!readMaterialTable(in, table)) {
+    cLogMgr::instance()->error("Octree file %s is corrupt: its material table is cut short", fileName);
+    return -1;
+  }
+  if (drawable) table.resolve(*cTextureSource::current());
+  clear();
+  uint32_t type;
+  if (!in.u32(type)) {
+    cLogMgr::instance()->error("Octree file %s is corrupt: it has no root node", fileName);
+    return -1;
+  }
+  if (type == RECORD_EMPTY) return 0;
+  m_root.reset(new cOctreeNode(this));
+  m_depth = 0;
+  const bool ok = readNode(*m_root, type, in, table);
+  m_depth = 0;
+  if (drawable) makeDisplayLists(*m_root);
+  if (!ok) {
+    if (in.ok()) {
+      cLogMgr::instance()->error("Octree file %s is corrupt: a node record is of an unknown type or out of range",
+                                 fileName);
+    } else {
+      cLogMgr::instance()->error("Octree file %s is corrupt: it ends inside a node record", fileName);
+    }
+    return -1;
+  }
+  return 0;
+}
+
+int cOctree::save(const char* fileName) const {
+  cMaterialTable table;
+  forEachLeaf(m_root.get(), [&table](const cOctreeNode& leaf) {
+    if (leaf.geometry) table.build(*leaf.geometry, *cTextureSource::current());
+  });
+  cByteWriter out;
+  writeMaterialTable(out, table);
+  write(out, table);
+  if (!out.save(fileName)) {
+    cLogMgr::instance()->error("Failed to write octree file %s", fileName);
+    return -1;
+  }
+  return 0;
+}
+
+int cOctree::load(const char* fileName, bool drawable) {
+  std::vector<uint8_t> bytes;
+  if (!cByteReader::readFile(fileName, bytes)) {
+    clear();
+    cLogMgr::instance()->error("Failed to load octree file %s", fileName);
+    return -1;
+  }
+  cByteReader in(bytes);
+  cMaterialTable table;
+  return read(in, table, fileName, drawable);
+}
+
+// ---- Queries ----
+
+bool cOctree::sphereTouchesCube(const cSphere& sphere, const cVector3& centre, float size) {
+  const float reach = size / 2.0f + sphere.radius;
+  return std::fabs(sphere.x - centre.x) < reach && std::fabs(sphere.y - centre.y) < reach &&
+         std::fabs(sphere.z - centre.z) < reach;
+}
+
+bool cOctree::capsuleTouchesCube(const cCapsule& capsule, const cVector3& centre, float size) {
+  const cVector3 p = closestPointOnSegment(centre, capsule.end, capsule.direction, capsule.length);
+  const float reach = 1.5f * capsule.radius + size / 2.0f;
+  return std::fabs(p.x - centre.x) < reach && std::fabs(p.y - centre.y) < reach && std::fabs(p.z - centre.z) < reach;
+}
+
+bool cOctree::segmentTouchesCube(const cSegment& segment, const cVector3& centre, float size) {
+  const float e = segment.length / 2.0f;
+  const cVector3& d = segment.direction;
+  const cVector3 t = segment.end + d * e - centre;
+  const float h = size / 2.0f;
+  if (std::fabs(t.x) > std::fabs(d.x) * e + h) return false;
+  if (std::fabs(t.y) > std::fabs(d.y) * e + h) return false;
+  if (std::fabs(t.z) > std::fabs(d.z) * e + h) return false;
+  if (std::fabs(t.y * d.z - t.z * d.y) > (std::fabs(d.z) + std::fabs(d.y)) * h) return false;
+  if (std::fabs(t.z * d.x - t.x * d.z) > (std::fabs(d.x) + std::fabs(d.z)) * h) return false;
+  if (std::fabs(t.x * d.y - t.y * d.x) > (std::fabs(d.y) + std::fabs(d.x)) * h) return false;
+  return true;
+}
+
+void cOctree::collectNode(const cOctreeNode& node, const tCubeTest& touches, cModelList& out) {
+  if (!touches(node.centre, node.size)) return;
+  if (!node.internal) {
+    if (node.geometry) {
+      out.push_back(node.geometry.get());
+      ++m_lastTrace;
+    }
+    return;
+  }
+  for (const auto& child : node.children)
+    if (child) collectNode(*child, touches, out);
+}
+
+void cOctree::collect(const tCubeTest& touches, cModelList& out) {
+  out.clear();
+  m_lastTrace = 0;
+  if (m_root) collectNode(*m_root, touches, out);
+}
+
+void cOctree::collectSphere(const cSphere& sphere, cModelList& out) {
+  collect([&sphere](const cVector3& c, float s) { return sphereTouchesCube(sphere, c, s); }, out);
+}
+
+void cOctree::collectSphereMove(const cSphere& from, const cSphere& to, cModelList& out) {
+  collect([&](const cVector3& c, float s) { return sphereTouchesCube(from, c, s) || sphereTouchesCube(to, c, s); },
+          out);
+}
+
+void cOctree::collectSpheres(const cSphere* spheres, int count, cModelList& out) {
+  collect(
+      [spheres, count](const cVector3& c, float s) {
+        for (int i = 0; i < count; ++i)
+          if (sphereTouchesCube(spheres[i], c, s)) return true;
+        return false;
+      },
+      out);
+}
+
+void cOctree::collectCapsule(const cCapsule& capsule, cModelList& out) { collectCapsules(&capsule, 1, out); }
+
+void cOctree::collectCapsules(const cCapsule* capsules, int count, cModelList& out) {
+  std::vector<cCapsule> updated(capsules, capsules + std::max(count, 0));
+  for (cCapsule& c : updated) c.update();
+  collect(
+      [&updated](const cVector3& c, float s) {
+        for (const cCapsule& capsule : updated)
+          if (capsuleTouchesCube(capsule, c, s)) return true;
+        return false;
+      },
+      out);
+}
+
+void cOctree::collectCapsulesFrom(const float* entries, const float* directions, int count, cModelList& out) {
+  std::vector<cCapsule> capsules;
+  for (int i = 0; i < count; ++i) {
+    const float* e = entries + 8 * i;
+    const float* d = directions + 4 * i;
+    const cVector3 position(e[0], e[1], e[2]);
+    cCapsule c(cSegment(position, position + cVector3(d[0], d[1], d[2])), 2.0f * e[3]);
+    capsules.push_back(c);
+  }
+  collectCapsules(capsules.data(), count, out);
+}
+
+void cOctree::collectSegment(const cSegment& segment, cModelList& out) {
+  cSegment s = segment;
+  s.update();
+  collect([&s](const cVector3& c, float size) { return segmentTouchesCube(s, c, size); }, out);
+}
+
+// ---- The level converter ----
+
+namespace {
+
+void printf1(const std::function<void(const char*)>& print, const char* format, const char* value) {
+  char line[5000];
+  snprintf(line, sizeof line, format, value);
+  print(line);
+}
+
+}  // namespace
+
+int dropOctree(const std::vector<std::string>& p, const std::function<void(const char*)>& print) {
+  const size_t n = p.size();
+  if (n != 6 && n != 7) {
+    print(DROP_OCTREE_USAGE);
+    return -1;
+  }
+  const std::string& input = p[0];
+  const std::string& output = p[n - 5];
+  const int minFaces = std::atoi(p[n - 4].c_str());
+  const int maxGenerations = std::atoi(p[n - 3].c_str());
+  const float size = static_cast<float>(std::atof(p[n - 2].c_str()));
+  const int triangleDetection = std::atoi(p[n - 1].c_str());
+  if (input.size() < 4 || output.size() < 4 || minFaces < 10 || maxGenerations < 1) {
+    print("Invalid parameters");
+    return -1;
+  }
+  cModel model;
+  if (model.load(input.c_str(), false) < 0) {
+    printf1(print, "Could not find file \"%s\"", input.c_str());
+    return -1;
+  }
+  model.scaleBy(size);
+  if (n == 7) {
+    cModel extra;
+    if (extra.load(p[1].c_str(), false) >= 0) {
+      extra.scaleBy(size);
+      for (const cMesh& mesh : extra.meshes) model.addMesh(mesh);
+    }
+  }
+  cOctree octree;
+  octree.build(model, minFaces, maxGenerations, triangleDetection != 0);
+  if (octree.save(output.c_str()) < 0) return -1;
+  printf1(print, "Octree saved to file %s", output.c_str());
+  return 0;
+}

@@ -1,0 +1,145 @@
+#ifndef MORROWGLEAM_RENDER_OCTREE_H
+#define MORROWGLEAM_RENDER_OCTREE_H
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "math/Geometry.h"
+#include "math/Vector3.h"
+
+class cByteReader;
+class cByteWriter;
+class cFrustum;
+class cMaterialTable;
+class cModel;
+class cOctree;
+
+// Leaf models handed out by the queries; the tree owns them until it is rebuilt, reloaded or
+// cleared. A leaf is visited once per query, so no model is listed twice.
+typedef std::vector<const cModel*> cModelList;
+
+// One cube of the tree. Child index bits pick the half of the parent cube: bit 0 the smaller z,
+// bit 1 the smaller x, bit 2 the smaller y.
+struct cOctreeNode {
+  static constexpr int CHILDREN = 8;
+
+  bool internal = false;
+  float size = 0.0f;
+  int faceCount = 0;
+  cVector3 centre;
+  std::unique_ptr<cModel> geometry;
+  std::unique_ptr<cOctreeNode> children[CHILDREN];
+  cOctree* owner = nullptr;
+  int displayList = -1;
+
+  explicit cOctreeNode(cOctree* tree) : owner(tree) {}
+  ~cOctreeNode();
+  cOctreeNode(const cOctreeNode&) = delete;
+  cOctreeNode& operator=(const cOctreeNode&) = delete;
+};
+
+// The static geometry of a level cut into cubes: drawn leaf by leaf from display lists with
+// frustum culling, and asked by the collision code which leaves lie near a shape.
+class cOctree {
+ public:
+  static constexpr int DEFAULT_MAX_GENERATIONS = 4;
+  static constexpr int DEFAULT_MIN_FACES = 450;
+  // Leaf meshes are renumbered into 16-bit indices.
+  static constexpr size_t MAX_LEAF_MESH_VERTICES = 65535;
+
+  // Node record types of the file.
+  static constexpr uint32_t RECORD_INTERNAL = 0;
+  static constexpr uint32_t RECORD_LEAF = 1;
+  static constexpr uint32_t RECORD_EMPTY = 2;
+
+  cOctree();
+  ~cOctree();
+  cOctree(const cOctree&) = delete;
+  cOctree& operator=(const cOctree&) = delete;
+
+  // Replaces the tree with one cut from the model; a model without meshes changes nothing.
+  void build(const cModel& model, int minFaces, int maxGenerations, bool triangleDetection);
+  void draw();
+  void clear();
+
+  // Node records only: the caller writes the material table first.
+  void write(cByteWriter& out, const cMaterialTable& table) const;
+  // Material table, then the node records. With drawable set the table's textures are loaded and
+  // every leaf gets its display list; the collision tree needs neither. 0, or -1 with a log row
+  // for a record that is unknown or cut short (the tree keeps what was read before it).
+  int read(cByteReader& in, cMaterialTable& table, const char* fileName, bool drawable = true);
+  // A whole octree file: the material table of every leaf mesh followed by the node records.
+  int save(const char* fileName) const;
+  int load(const char* fileName, bool drawable = true);
+
+  // "Total Nodes: %d, last drawn: %d Last Trace: %d"
+  void statistics(char* buffer, size_t size) const;
+
+  void collectSphere(const cSphere& sphere, cModelList& out);
+  void collectSphereMove(const cSphere& from, const cSphere& to, cModelList& out);
+  void collectSpheres(const cSphere* spheres, int count, cModelList& out);
+  void collectCapsule(const cCapsule& capsule, cModelList& out);
+  void collectCapsules(const cCapsule* capsules, int count, cModelList& out);
+  // Eight floats per entry, the first three the position and the fourth the radius; four floats
+  // per direction. Each entry becomes a capsule from the position along the direction with twice
+  // the radius.
+  void collectCapsulesFrom(const float* entries, const float* directions, int count, cModelList& out);
+  void collectSegment(const cSegment& segment, cModelList& out);
+
+  // Strict query tests of one node cube.
+  static bool sphereTouchesCube(const cSphere& sphere, const cVector3& centre, float size);
+  // The capsule is read updated.
+  static bool capsuleTouchesCube(const cCapsule& capsule, const cVector3& centre, float size);
+  // Equality counts as touching.
+  static bool segmentTouchesCube(const cSegment& segment, const cVector3& centre, float size);
+
+  static cVector3 childCentre(const cVector3& centre, float size, int child);
+  // Corner rule of the split: inclusive on every dividing plane.
+  static bool childHoldsPoint(int child, const cVector3& centre, const cVector3& point);
+
+  const cOctreeNode* root() const { return m_root.get(); }
+  int leafCount() const { return m_leafCount; }
+  int lastDrawn() const { return m_lastDrawn; }
+  int lastTrace() const { return m_lastTrace; }
+  int maxGenerations() const { return m_maxGenerations; }
+  int minFaces() const { return m_minFaces; }
+  bool triangleDetection() const { return m_triangleDetection; }
+  void setFrustum(cFrustum* frustum) { m_frustum = frustum; }
+
+ private:
+  struct cFaceSet;
+
+  void buildNode(cOctreeNode& node, const cModel& model, const cFaceSet& faces, int faceCount,
+                 const cVector3& centre, float size);
+  void splitNode(cOctreeNode& node, const cModel& model, const cFaceSet& faces);
+  void makeLeaf(cOctreeNode& node, const cModel& model, const cFaceSet& faces, int faceCount);
+  void makeDisplayLists(cOctreeNode& node);
+  void drawNode(cOctreeNode& node, bool check);
+  bool readNode(cOctreeNode& node, uint32_t type, cByteReader& in, const cMaterialTable& table);
+  void writeNode(const cOctreeNode* node, cByteWriter& out, const cMaterialTable& table) const;
+
+  typedef std::function<bool(const cVector3& centre, float size)> tCubeTest;
+  void collect(const tCubeTest& touches, cModelList& out);
+  void collectNode(const cOctreeNode& node, const tCubeTest& touches, cModelList& out);
+
+  std::unique_ptr<cOctreeNode> m_root;
+  cFrustum* m_frustum;
+  int m_depth = 0;
+  int m_maxGenerations = DEFAULT_MAX_GENERATIONS;
+  int m_minFaces = DEFAULT_MIN_FACES;
+  int m_leafCount = 0;
+  int m_lastDrawn = 0;
+  int m_lastTrace = 0;
+  bool m_triangleDetection = false;
+};
+
+// The level converter behind the console command and the command-line tool: params are the
+// command's parameters (6 or 7), print shows one message line. 0 when the octree was saved.
+extern const char DROP_OCTREE_USAGE[];
+int dropOctree(const std::vector<std::string>& params, const std::function<void(const char*)>& print);
+
+#endif

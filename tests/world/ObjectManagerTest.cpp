@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include "script/CmlHash.h"
+#include "world/WorldTestFixture.h"
+
+namespace {
+
+class ObjectManagerTest : public cWorldTest {};
+
+TEST_F(ObjectManagerTest, QueuedObjectsJoinAfterTheUpdateAndDestroyedOnesStopAtOnce) {
+  cObjectManager* manager = cObjectManager::instance();
+  cWorldObject* first = addObject(cVector3(0, 0, 0), 1.0f);
+  auto queued = std::make_unique<cWorldObject>();
+  cWorldObject* late = queued.get();
+  manager->queueAdd(std::move(queued));
+  EXPECT_EQ(manager->count(), 1u);
+
+  manager->queueDestroy(first);
+  EXPECT_FALSE(first->controller()->active());
+  eGameState state = GS_PLAYING;
+  manager->update(16, &state);
+  ASSERT_EQ(manager->count(), 1u);
+  EXPECT_EQ(manager->object(0), late);
+
+  cWorldObject stray;
+  manager->destroyObject(&stray);
+  EXPECT_TRUE(logHas("Attempted to destroy unexisting object"));
+  EXPECT_EQ(manager->count(), 1u);
+}
+
+TEST_F(ObjectManagerTest, ClearEmptiesFromTheEndAndForgetsThePlayer) {
+  cObjectManager* manager = cObjectManager::instance();
+  manager->setPlayer(addObject(cVector3(0, 0, 0), 1.0f, 0.4f, 8));
+  addObject(cVector3(5, 0, 0), 1.0f, 0.4f, 8);
+  EXPECT_EQ(cCollisionWorld::instance()->bodies().size(), 2u);
+  manager->clear();
+  EXPECT_EQ(manager->count(), 0u);
+  EXPECT_EQ(manager->player(), nullptr);
+  EXPECT_TRUE(cCollisionWorld::instance()->bodies().empty());
+  manager->clear();
+  EXPECT_EQ(manager->count(), 0u);
+}
+
+TEST_F(ObjectManagerTest, FindByNameLooksAtScriptedObjectsByTheirElementsKey) {
+  cCmlNode& root = load("<level><object name=door/><object name=lamp/></level>");
+  cWorldObject* door = addObject(cVector3(0, 0, 0), 1.0f);
+  cWorldObject* lamp = addObject(cVector3(0, 0, 0), 1.0f);
+  controllerOf(door)->element = root.child(0);
+  controllerOf(lamp)->element = root.child(1);
+  EXPECT_EQ(cObjectManager::instance()->findByName(cmlHash("lamp")), lamp);
+  EXPECT_EQ(cObjectManager::instance()->findByName(cmlHash("door")), door);
+  EXPECT_EQ(cObjectManager::instance()->findByName(cmlHash("gate")), nullptr);
+}
+
+TEST_F(ObjectManagerTest, FindTouchingSkipsItselfAndInactiveObjects) {
+  cWorldObject* a = addObject(cVector3(0, 0, 0), 1.0f);
+  cWorldObject* sleeping = addObject(cVector3(0.5f, 0, 0), 1.0f);
+  sleeping->controller()->setActive(false);
+  cWorldObject* far = addObject(cVector3(2.5f, 0, 0), 1.0f);
+  cObjectManager* manager = cObjectManager::instance();
+  EXPECT_EQ(manager->findTouching(a), nullptr);
+  far->setPosition(cVector3(1.9f, 0, 0));
+  EXPECT_EQ(manager->findTouching(a), far);
+  EXPECT_EQ(manager->findTouching(far), a);
+}
+
+TEST_F(ObjectManagerTest, ShotsHitBodilessObjectsWithinTheirWidenedRadius) {
+  // Objects without bodies need only |foot - position|^2 < 6 r^2: 2 r hits, 2.5 r misses.
+  cWorldObject* nearMiss = addObject(cVector3(5, 2.5f, 0), 1.0f);
+  cWorldObject* hit = addObject(cVector3(8, 2.0f, 0), 1.0f);
+  cSegment shot(cVector3(0, 0, 0), cVector3(20, 0, 0));
+  EXPECT_EQ(cObjectManager::instance()->firstHitBySegment(nullptr, shot), hit);
+  (void)nearMiss;
+}
+
+TEST_F(ObjectManagerTest, TheNearestObjectAlongTheShotWinsAndBodiesMustBeTouched) {
+  cWorldObject* farther = addObject(cVector3(9, 0, 0), 1.0f);
+  cWorldObject* nearer = addObject(cVector3(4, 0, 0), 1.0f);
+  cWorldObject* shooter = addObject(cVector3(0, 10, 0), 1.0f);
+  cSegment shot(cVector3(0, 0, 0), cVector3(20, 0, 0));
+  cObjectManager* manager = cObjectManager::instance();
+  EXPECT_EQ(manager->firstHitBySegment(shooter, shot), nearer);
+  EXPECT_EQ(manager->firstHitBySegment(nearer, shot), farther);
+
+  // Within the bounding test but beyond its capsule's radius of the line: not hit.
+  cWorldObject* bodied = addObject(cVector3(2, 1.5f, 0), 1.0f, 0.5f, 8);
+  EXPECT_EQ(manager->firstHitBySegment(shooter, shot), nearer);
+  bodied->setPosition(cVector3(2, 0.3f, 0));
+  bodied->translateBody(cVector3(0, -1.2f, 0));
+  EXPECT_EQ(manager->firstHitBySegment(shooter, shot), bodied);
+}
+
+TEST_F(ObjectManagerTest, SpheresFindSolidBodiesAndBodilessObjectsOnly) {
+  cObjectManager* manager = cObjectManager::instance();
+  cWorldObject* ghost = addObject(cVector3(0, 0, 0), 1.0f, 0.5f, 0);
+  const cSphere inside(0, 0, 0, 0.3f);
+  EXPECT_EQ(manager->findInSphere(nullptr, inside), nullptr);
+  EXPECT_FALSE(manager->sphereBlocked(inside, nullptr));
+  cWorldObject* wall = addObject(cVector3(3, 0, 0), 1.0f, 0.5f, 8);
+  EXPECT_EQ(manager->findInSphere(nullptr, cSphere(3.6f, 0, 0, 0.2f)), wall);
+  EXPECT_EQ(manager->findInSphere(nullptr, cSphere(3.8f, 0, 0, 0.2f)), nullptr);
+  cWorldObject* post = addObject(cVector3(-3, 0, 0), 1.0f);
+  EXPECT_TRUE(manager->sphereBlocked(cSphere(-3.5f, 0, 0, 0.1f), nullptr));
+  EXPECT_FALSE(manager->sphereBlocked(cSphere(-3.5f, 0, 0, 0.1f), post));
+  (void)ghost;
+}
+
+TEST_F(ObjectManagerTest, CollectCharactersTakesPlayerAndScriptedObjectsActiveOrNot) {
+  cWorldObject* a = addObject(cVector3(0, 0, 0), 1.0f);
+  a->controller()->setActive(false);
+  auto prop = std::make_unique<cWorldObject>();
+  prop->setController(std::make_unique<cPassiveController>(prop.get()));
+  cObjectManager::instance()->add(std::move(prop));
+  std::vector<cController*> list;
+  cObjectManager::instance()->collectCharacters(list);
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0], a->controller());
+}
+
+}  // namespace
