@@ -2,13 +2,37 @@
 #define MORROWGLEAM_RENDER_RENDERER_H
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
-// Window, GL state, textures and frame pacing. Every operation does nothing while no window is
-// open, so the loops run the same with or without one.
+struct SDL_Surface;
+
+// Window, GL state, textures, frame pacing and the bitmap font. Every drawing operation does
+// nothing while no window is open, so the loops run the same with or without one.
 class cRenderer {
  public:
   static constexpr uint32_t FRAME_MS = 16;
+  static constexpr int MESSAGE_SIZE = 5000;
+  static constexpr int FONT_LISTS = 256;
+
+  // What the end of a frame draws over the world. Those who own these pictures (particles,
+  // dialogue, heads-up display, console and menu) live above the renderer and fill the hooks in
+  // at start-up; an empty hook draws nothing.
+  struct sFrameHooks {
+    std::function<void()> drawParticles;
+    // True while the dialogue box is open, still animating or a dialogue runs, and no
+    // cinematic is playing.
+    std::function<bool()> dialogueVisible;
+    std::function<void()> drawDialogue;
+    // Inside the 2D pass: the heads-up display before the fade, the rest of it after.
+    std::function<void()> drawHud;
+    // The session's fade colour (RGBA); null or alpha 0 draws no fade.
+    std::function<const float*()> fadeColour;
+    std::function<void()> drawHudOverFade;
+    // The console panel and, while the menu is shown, the menu's frame.
+    std::function<void()> drawConsole;
+  };
 
   static cRenderer* instance();
   static void destroy();
@@ -16,7 +40,9 @@ class cRenderer {
   void setCaption(const char* title, const char* iconFile);
   // Returns 0 when the window is open, -1 when it could not be opened.
   int openWindow(int width, int height, bool fullscreen);
-  bool hasWindow() const { return m_window; }
+  int toggleFullscreen();
+  bool hasWindow() const { return m_screen != nullptr; }
+  bool isFullscreen() const { return m_fullscreen; }
 
   void showLoadingScreen();
   void beginFrame();
@@ -25,6 +51,8 @@ class cRenderer {
   void present();
   void addMessage(const char* format, ...) __attribute__((format(printf, 2, 3)));
   void addMessage(const std::string& message);
+  // The debug lines of the frame being built; beginFrame starts a new list.
+  const std::vector<std::string>& messages() const { return m_messages; }
 
   void setProjection(bool ortho);
   unsigned createTexture2D(int width, int height, int bitsPerPixel, const unsigned char* pixels);
@@ -33,19 +61,53 @@ class cRenderer {
   int loadTexture(const char* fileName);
   // The file name a texture was loaded from; empty for an unknown id.
   std::string getTextureName(int id) const;
+  // Deletes every texture, the font lists and the window surface; everyone holding texture ids
+  // reloads afterwards.
+  void releaseResources();
+  size_t textureCount() const { return m_textureIds.size(); }
+  size_t texture1DCount() const { return m_textureIds1D.size(); }
   unsigned width() const { return m_width; }
   unsigned height() const { return m_height; }
+
+  // Text in the 2D projection, baseline-left corner at (x, y), in the current GL colour.
+  void printText(int x, int y, float scale, unsigned char fontSet, const char* format, ...)
+      __attribute__((format(printf, 6, 7)));
+  int64_t textWidth(unsigned char fontSet, float scale, const char* text) const;
+  // Word-wrapped to maxWidth, lines going down the screen.
+  void printWrapped(int x, int y, float scale, unsigned char fontSet, int maxWidth, const char* format, ...)
+      __attribute__((format(printf, 7, 8)));
+  int fontListBase() const { return m_fontListBase; }
+
+  sFrameHooks& frameHooks() { return m_hooks; }
+  // Called after every successful openWindow, so owners of overlay textures reload them.
+  void addWindowReloadHook(std::function<void()> hook);
 
   ~cRenderer();
 
  private:
   cRenderer();
-  void limitFrame();
+  void setupGL();
+  void loadExtensions();
+  void waitFrameTime();
+  void drawSessionOverlay();
+  void drawText(int x, int y, float scale, unsigned char fontSet, const char* text);
+  bool buildFont();
 
-  bool m_window = false;
+  bool m_sdlReady = false;
+  SDL_Surface* m_screen = nullptr;
   unsigned m_width = 0;
   unsigned m_height = 0;
+  bool m_fullscreen = false;
+  int32_t m_loadingTexture = -1;
+  int32_t m_fontListBase = -1;
+  int32_t m_fontTexture = -1;
   uint32_t m_lastPresent = 0;
+  std::vector<unsigned> m_textureIds;
+  std::vector<std::string> m_textureNames;
+  std::vector<unsigned> m_textureIds1D;
+  std::vector<std::string> m_messages;
+  sFrameHooks m_hooks;
+  std::vector<std::function<void()>> m_reloadHooks;
 };
 
 #endif
