@@ -33,6 +33,7 @@ constexpr int HIGHEST_RELEASED_BUTTON = 3;
 constexpr int WHEEL_UP_KEY = 4;
 constexpr int WHEEL_DOWN_KEY = 5;
 constexpr int ARROW_KEY_STEP = 10;
+const char* const KEY_NAMES_FILE = "keynames.cfl";
 
 char shifted(int c) {
   static const char DIGITS[] = "=!\"#4%&/()";
@@ -373,7 +374,10 @@ void cConsole::applyDisplaySettings() {
   if (m_hooks.setCrosshairStyle) m_hooks.setCrosshairStyle(m_settings.crosshairStyle);
 }
 
-void cConsole::readKeyNames() { m_keyNames.read(cKeyNameTable::FILE_NAME); }
+void cConsole::readKeyNames() {
+  m_keyNames = cKeyNames();
+  m_keyNames.load(KEY_NAMES_FILE);
+}
 
 void cConsole::openMenu() {
   m_menuShown = true;

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "app/GameState.h"
+#include "core/ListFile.h"
 #include "ui/ConsoleHooks.h"
-#include "ui/KeyNameTable.h"
 #include "ui/Settings.h"
 
 class cCommandRegistry;
@@ -92,7 +92,7 @@ class cConsole {
 
   // Rereads "keynames.cfl"; bind and print_bind do this each time they run.
   void readKeyNames();
-  const cKeyNameTable& keyNames() const { return m_keyNames; }
+  const cKeyNames& keyNames() const { return m_keyNames; }
 
   cConsoleHooks& hooks() { return m_hooks; }
 
@@ -154,7 +154,7 @@ class cConsole {
   cSettings m_settings;
   cSettings m_workingSettings;
   std::string m_currentSettingsName;
-  cKeyNameTable m_keyNames;
+  cKeyNames m_keyNames;
   cConsoleHooks m_hooks;
 
   bool m_menuShown = false;

@@ -7,7 +7,7 @@
 
 #include "core/LogMgr.h"
 #include "ui/Console.h"
-#include "ui/KeyNameTable.h"
+#include "core/ListFile.h"
 #include "ui/Settings.h"
 
 namespace consoleCommands {
@@ -46,6 +46,19 @@ void chooseViews(const tCommandParams& p, size_t index, bool* third, bool* first
   if (p.size() <= index) return;
   if (p[index] == THIRD_PERSON) *first = false;
   if (p[index] == FIRST_PERSON) *third = false;
+}
+
+// Codes outside the table show as an unnamed key; slot 0 is never named.
+const char* keyText(const cKeyNames& names, int32_t code) {
+  return names.key(code >= 0 && code < cKeyNames::KEYS ? code : 0);
+}
+
+// The word of a blank-padded slot.
+std::string slotWord(const char* slot) {
+  std::string word = slot;
+  const size_t end = word.find_last_not_of(' ');
+  word.resize(end == std::string::npos ? 0 : end + 1);
+  return word;
 }
 
 }  // namespace
@@ -193,14 +206,13 @@ int32_t defaultRun(const tCommandParams&) {
 int32_t printBind(const tCommandParams&) {
   cConsole* c = console();
   c->readKeyNames();
-  const cKeyNameTable& names = c->keyNames();
+  const cKeyNames& names = c->keyNames();
   const cSettings& s = c->settings();
   c->printString("COMMAND          FIRST PERSON        THIRD PERSON");
   c->printString("-------------------------------------------------");
   for (int command = 0; command < cSettings::COMMAND_COUNT; ++command)
-    c->print("%s  %s  %s", names.commandSlot(command).c_str(),
-             names.keySlot(s.bindings[command + cSettings::COMMAND_COUNT]).c_str(),
-             names.keySlot(s.bindings[command]).c_str());
+    c->print("%s  %s  %s", names.command(command), keyText(names, s.bindings[command + cSettings::COMMAND_COUNT]),
+             keyText(names, s.bindings[command]));
   c->printString(" ");
   c->print("First-person camera controlled by %s", cameraModeName(s.cameraMode[cSettings::VIEW_FIRST_PERSON]));
   c->print("Third-person camera controlled by %s", cameraModeName(s.cameraMode[cSettings::VIEW_THIRD_PERSON]));
@@ -215,21 +227,21 @@ int32_t printBind(const tCommandParams&) {
 int32_t bind(const tCommandParams& p) {
   cConsole* c = console();
   c->readKeyNames();
-  const cKeyNameTable& names = c->keyNames();
+  const cKeyNames& names = c->keyNames();
   bool third, first;
   chooseViews(p, 2, &third, &first);
 
   // An abbreviation may match several commands; the last one wins.
   int command = -1;
-  for (int i = 0; i < cKeyNameTable::COMMAND_SLOTS; ++i)
-    if (names.commandSlot(i).compare(0, p[0].size(), p[0]) == 0) command = i;
+  for (int i = 0; i < cKeyNames::COMMANDS; ++i)
+    if (std::string(names.command(i)).compare(0, p[0].size(), p[0]) == 0) command = i;
   if (command < 0) {
     c->print("Invalid command \"%s\"", p[0].c_str());
     return -1;
   }
   int key = -1;
-  for (int i = 0; i < cKeyNameTable::KEY_SLOTS; ++i)
-    if (cKeyNameTable::word(names.keySlot(i)) == p[1]) key = i;
+  for (int i = 0; i < cKeyNames::KEYS; ++i)
+    if (slotWord(names.key(i)) == p[1]) key = i;
   if (key < 0) {
     c->print("Invalid input \"%s\"", p[1].c_str());
     return -1;

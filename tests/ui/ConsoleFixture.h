@@ -91,8 +91,7 @@ class cConsoleTest : public cTempDirTest {
   void writeSettingsFile(const std::vector<std::pair<std::string, cSettings>>& entries) {
     cSettingsFile file;
     for (const auto& entry : entries) file.store(entry.first, entry.second);
-    const std::vector<uint8_t> bytes = file.serialize();
-    writeFile(cSettingsFile::FILE_NAME, std::string(bytes.begin(), bytes.end()));
+    ASSERT_EQ(file.write(cSettingsFile::FILE_NAME), 0);
   }
 
   cSettingsFile readSettingsFile() {

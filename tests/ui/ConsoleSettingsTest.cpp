@@ -50,17 +50,17 @@ TEST_F(ConsoleSettingsTest, WithNeitherEntryTheBuiltInDefaultsAreUsed) {
 }
 
 TEST_F(ConsoleSettingsTest, AFileCutInsideARecordIsLoggedAndLeavesTheDefaults) {
-  cSettingsFile file;
-  file.store(cSettingsFile::DEFAULT, recordWith(0, 0.1f));
-  file.store(cSettingsFile::LATEST, recordWith(2, 0.3f));
-  const std::vector<uint8_t> bytes = file.serialize();
-  // DEFAULT complete, LATEST cut in the middle of its record.
-  writeFile("settings.cfl", std::string(bytes.begin(), bytes.begin() + 4 + 20 + 214 + 100));
-  EXPECT_TRUE(console()->settings() == recordWith(0, 0.1f));
+  writeSettingsFile({{cSettingsFile::DEFAULT, recordWith(0, 0.1f)}, {cSettingsFile::LATEST, recordWith(2, 0.3f)}});
+  const std::string whole = readFile("settings.cfl");
+  // LATEST cut in the middle of its record.
+  writeFile("settings.cfl", whole.substr(0, 4 + 20 + 214 + 100));
+  EXPECT_TRUE(console()->settings() == cSettings::builtInDefaults());
+  console()->settings().musicVolume = 0.125f;
   EXPECT_EQ(console()->loadSettings(cSettingsFile::LATEST), -1);
-  EXPECT_TRUE(console()->settings() == recordWith(0, 0.1f));
+  EXPECT_EQ(console()->loadSettings(cSettingsFile::DEFAULT), -1);
+  EXPECT_FLOAT_EQ(console()->settings().musicVolume, 0.125f) << "the live record is unchanged";
   const std::string log = finishedLog();
-  EXPECT_NE(log.find("settings.cfl is cut short"), std::string::npos);
+  EXPECT_NE(log.find("settings.cfl\" is invalid or corrupt"), std::string::npos);
 }
 
 TEST_F(ConsoleSettingsTest, SavingUnderANewNameAppendsOneEntry) {

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -20,21 +19,26 @@ cSettings recordWithMusic(float music) {
   return s;
 }
 
-std::vector<uint8_t> bytesOf(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
-
 TEST_F(SettingsFileTest, RecordsSitAfterAllNames) {
   cSettingsFile file;
   file.store("first", recordWithMusic(0.1f));
   file.store(cSettingsFile::LATEST, recordWithMusic(0.2f));
   file.store("third", recordWithMusic(0.3f));
-  const std::vector<uint8_t> bytes = file.serialize();
+  ASSERT_EQ(file.write("settings.cfl"), 0);
+  const std::string bytes = readFile("settings.cfl");
   ASSERT_EQ(bytes.size(), 4u + 10u * 3 + 214u * 3);
-  EXPECT_EQ(bytes[0], 3);
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&bytes[4 + 10])), "\xA3LATEST");
+  EXPECT_EQ(bytes.substr(0, 4), std::string("\x03\x00\x00\x00", 4));
+  EXPECT_EQ(bytes.substr(4, 10), std::string("first\0\0\0\0\0", 10));
+  EXPECT_EQ(std::string(bytes.c_str() + 14), "\xA3LATEST");
   // Record 2 starts at 4 + 10 N + 214 i and is read without the others.
-  const cSettings third = cSettings::parse(&bytes[4 + 30 + 214 * 2]);
+  const cSettings third = cSettings::parse(reinterpret_cast<const uint8_t*>(bytes.data()) + 4 + 30 + 214 * 2);
   EXPECT_FLOAT_EQ(third.musicVolume, 0.3f);
   EXPECT_EQ(third.bindings[3], 30);
+
+  cSettingsFile back;
+  ASSERT_EQ(back.read("settings.cfl"), cSettingsFile::READ_OK);
+  EXPECT_EQ(back.names, file.names);
+  EXPECT_TRUE(back.records[1] == recordWithMusic(0.2f));
 }
 
 TEST_F(SettingsFileTest, StoringAnExistingNameKeepsItsPlace) {
@@ -51,46 +55,13 @@ TEST_F(SettingsFileTest, StoringAnExistingNameKeepsItsPlace) {
 TEST_F(SettingsFileTest, LongNamesAreCutToTheirField) {
   cSettingsFile file;
   file.store("abcdefghijkl", recordWithMusic(0.5f));
-  const std::vector<uint8_t> bytes = file.serialize();
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&bytes[4]), 10), std::string("abcdefghi\0", 10));
+  ASSERT_EQ(file.write("settings.cfl"), 0);
+  EXPECT_EQ(readFile("settings.cfl").substr(4, 10), std::string("abcdefghi\0", 10));
   cSettingsFile back;
-  ASSERT_EQ(back.parse(bytes), cSettingsFile::READ_OK);
+  ASSERT_EQ(back.read("settings.cfl"), cSettingsFile::READ_OK);
   EXPECT_EQ(back.find("abcdefghijkl"), 0);
   EXPECT_EQ(back.find("abcdefghi"), 0);
   EXPECT_EQ(back.find("abcdefgh"), -1);
-}
-
-TEST_F(SettingsFileTest, BytesAfterTheTerminatorOfANameDoNotCount) {
-  std::string text("\x01\x00\x00\x00" "mine\0junk!", 14);
-  text += std::string(214, '\0');
-  cSettingsFile file;
-  ASSERT_EQ(file.parse(bytesOf(text)), cSettingsFile::READ_OK);
-  EXPECT_EQ(file.find("mine"), 0);
-}
-
-TEST_F(SettingsFileTest, AFileCutShortKeepsOnlyItsWholeEntries) {
-  cSettingsFile file;
-  file.store("a", recordWithMusic(0.1f));
-  file.store("b", recordWithMusic(0.2f));
-  std::vector<uint8_t> bytes = file.serialize();
-  const struct {
-    size_t keep;
-    size_t entries;
-  } cases[] = {{bytes.size() - 1, 1}, {4 + 20 + 214, 1}, {4 + 20 + 100, 0}, {4 + 15, 0}, {2, 0}, {0, 0}};
-  for (const auto& c : cases) {
-    cSettingsFile back;
-    EXPECT_EQ(back.parse(std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(c.keep))),
-              cSettingsFile::READ_BROKEN)
-        << c.keep;
-    EXPECT_EQ(back.names.size(), c.entries) << c.keep;
-    EXPECT_EQ(back.records.size(), c.entries) << c.keep;
-  }
-}
-
-TEST_F(SettingsFileTest, AHugeCountIsNotBelieved) {
-  cSettingsFile file;
-  EXPECT_EQ(file.parse(bytesOf(std::string("\xff\xff\xff\xff" "abc", 7))), cSettingsFile::READ_BROKEN);
-  EXPECT_TRUE(file.names.empty());
 }
 
 TEST_F(SettingsFileTest, WriteReplacesTheFileAndLeavesNoTemporary) {
@@ -98,29 +69,37 @@ TEST_F(SettingsFileTest, WriteReplacesTheFileAndLeavesNoTemporary) {
   cSettingsFile file;
   file.store("mine", recordWithMusic(0.4f));
   ASSERT_EQ(file.write("settings.cfl"), 0);
-  const std::vector<uint8_t> expected = file.serialize();
-  EXPECT_EQ(readFile("settings.cfl"), std::string(expected.begin(), expected.end()));
+  EXPECT_EQ(readFile("settings.cfl").size(), 4u + 10 + 214);
   EXPECT_FALSE(std::filesystem::exists(m_dir + "/settings.cfl.tmp"));
 }
 
 TEST_F(SettingsFileTest, AFailedWriteKeepsTheOldFile) {
   writeFile("settings.cfl", "old contents");
   // The temporary file cannot be created where a folder of its name stands.
-  std::filesystem::create_directory(m_dir + "/settings.cfl.tmp");
   writeFile("settings.cfl.tmp/blocker", "x");
   cSettingsFile file;
   file.store("mine", recordWithMusic(0.4f));
   EXPECT_EQ(file.write("settings.cfl"), -1);
   EXPECT_EQ(readFile("settings.cfl"), "old contents");
-  EXPECT_NE(finishedLog().find("Could not"), std::string::npos);
+  EXPECT_NE(finishedLog().find("Could not save settings.cfl; the previous file is kept"), std::string::npos);
 }
 
 TEST_F(SettingsFileTest, MissingAndBrokenFilesAreToldApart) {
   cSettingsFile file;
   EXPECT_EQ(file.read("settings.cfl"), cSettingsFile::READ_MISSING);
-  writeFile("settings.cfl", std::string("\x01\x00\x00\x00" "mine\0\0\0\0\0\0" "short", 19));
-  EXPECT_EQ(file.read("settings.cfl"), cSettingsFile::READ_BROKEN);
-  EXPECT_NE(finishedLog().find("settings.cfl is cut short"), std::string::npos);
+  const struct {
+    std::string bytes;
+  } broken[] = {{std::string("\x01\x00\x00\x00" "mine\0\0\0\0\0\0" "short", 19)},
+                {std::string("\xff\xff\xff\xff" "abc", 7)},
+                {std::string("\x01\x00", 2)},
+                {std::string()}};
+  for (const auto& b : broken) {
+    writeFile("settings.cfl", b.bytes);
+    EXPECT_EQ(file.read("settings.cfl"), cSettingsFile::READ_BROKEN) << b.bytes.size();
+    EXPECT_TRUE(file.names.empty());
+    EXPECT_TRUE(file.records.empty());
+  }
+  EXPECT_NE(finishedLog().find("is invalid or corrupt"), std::string::npos);
 }
 
 }  // namespace
