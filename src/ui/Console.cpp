@@ -1,5 +1,7 @@
 #include "ui/Console.h"
 
+#include <GL/gl.h>
+
 #include <cctype>
 #include <cstdarg>
 #include <cstdio>
@@ -33,6 +35,10 @@ constexpr int HIGHEST_RELEASED_BUTTON = 3;
 constexpr int WHEEL_UP_KEY = 4;
 constexpr int WHEEL_DOWN_KEY = 5;
 constexpr int ARROW_KEY_STEP = 10;
+// The panel: text at 0.7 of the font's size, an 18-pixel strip below the lines for the input.
+constexpr float TEXT_SCALE = 0.7f;
+constexpr int INPUT_STRIP = 18;
+constexpr int TEXT_LEFT = 4;
 const char* const KEY_NAMES_FILE = "keynames.cfl";
 
 char shifted(int c) {
@@ -48,6 +54,11 @@ char shifted(int c) {
     case '<': return '>';
     default: return static_cast<char>(c);
   }
+}
+
+// The renderer outlives the console in tests, so its hook goes through the live instance.
+void drawLiveConsole() {
+  if (g_console) g_console->draw();
 }
 
 }  // namespace
@@ -71,6 +82,7 @@ cConsole::cConsole() {
   startWithSettings();
   m_workingSettings = m_settings;
   readKeyNames();
+  cRenderer::instance()->frameHooks().drawConsole = drawLiveConsole;
 }
 
 cConsole::~cConsole() { saveSettings(cSettingsFile::LATEST); }
@@ -397,4 +409,48 @@ void cConsole::beginNameEntry() {
   m_nameBuffer[0] = '\0';
 }
 
-void cConsole::draw() {}
+void cConsole::draw() {
+  cRenderer* renderer = cRenderer::instance();
+  if (!m_visible || !renderer->hasWindow()) return;
+  const int h = static_cast<int>(renderer->height());
+  const int w = static_cast<int>(renderer->width());
+  const int panel = m_heightLines * LINE_HEIGHT;
+
+  glPushAttrib(GL_ENABLE_BIT | GL_STENCIL_BUFFER_BIT | GL_COLOR_BUFFER_BIT | GL_CURRENT_BIT);
+  glDisable(GL_LIGHTING);
+  glDisable(GL_DEPTH_TEST);
+  glClearStencil(0);
+  glClear(GL_STENCIL_BUFFER_BIT);
+  renderer->setProjection(true);
+
+  // The panel marks the stencil, so scrolled lines are clipped to it.
+  glDisable(GL_TEXTURE_2D);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glEnable(GL_STENCIL_TEST);
+  glStencilFunc(GL_ALWAYS, 1, 1);
+  glStencilOp(GL_REPLACE, GL_REPLACE, GL_REPLACE);
+  glColor4ub(192, 192, 255, 192);
+  glBegin(GL_QUADS);
+  glVertex2i(0, h);
+  glVertex2i(0, h - panel - INPUT_STRIP);
+  glVertex2i(w, h - panel - INPUT_STRIP);
+  glVertex2i(w, h);
+  glEnd();
+  glStencilFunc(GL_NOTEQUAL, 0, 1);
+  glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+
+  glColor4ub(0, 0, 0, 255);
+  const int count = static_cast<int>(m_lines.size());
+  for (int i = 0; i < count; ++i) {
+    const int y = h - panel - m_scrollOffset + LINE_HEIGHT * i + 2;
+    if (y > h) break;  // this line and every older one are above the window
+    if (y + LINE_HEIGHT < h - panel - INPUT_STRIP) continue;
+    renderer->printText(TEXT_LEFT, y, TEXT_SCALE, 0, "%s", m_lines[static_cast<size_t>(count - 1 - i)].c_str());
+  }
+  glDisable(GL_STENCIL_TEST);
+  renderer->printText(TEXT_LEFT, h - panel - 14, TEXT_SCALE, 0, ">%s_", m_inputLine);
+
+  renderer->setProjection(false);
+  glPopAttrib();
+}
