@@ -13,18 +13,18 @@ constexpr int32_t MOUSE_LEFT = 1;
 constexpr int32_t WHEEL_UP = 4;
 constexpr int32_t WHEEL_DOWN = 5;
 
-// Third-person bindings by command: forward, backward, left, right, run, use, jump, fire,
-// crouch, reload, zoom in, zoom out, inventory, next item, previous item, spare.
+// Third-person bindings by command: forward, backward, left, right, run, use, jump, fire, two
+// spares, zoom in, zoom out, inventory, next item, previous item, spare.
 constexpr int32_t DEFAULT_KEYS[cSettings::COMMAND_COUNT] = {
-    'w', 's', 'a', 'd', KEY_LSHIFT, 'e', KEY_SPACE, MOUSE_LEFT, 'c', 'r', WHEEL_UP, WHEEL_DOWN, KEY_TAB, 'x', 'z', 0};
+    'w', 's', 'a', 'd', KEY_LSHIFT, 'e', KEY_SPACE, MOUSE_LEFT, 0, 0, WHEEL_UP, WHEEL_DOWN, KEY_TAB, 'r', 'q', 0};
 // The run modifier is tested through its third-person slot in both views, which leaves its
 // first-person slot free for the view switch.
 constexpr int VIEW_SWITCH_SLOT = 20;
 constexpr int32_t VIEW_SWITCH_KEY = 'v';
 
-// Movement, run and zoom report every frame; one-shot actions wait a quarter of a second.
-constexpr int32_t DEFAULT_DELAYS[cSettings::COMMAND_COUNT] = {0,   0,   0, 0, 0,   250, 250, 250,
-                                                               250, 250, 0, 0, 250, 250, 250, 250};
+// Movement, running, firing and zooming report every frame; use, jump and the inventory keys
+// once per press at a normal pace.
+constexpr int32_t DEFAULT_DELAYS[cSettings::COMMAND_COUNT] = {0, 0, 0, 0, 0, 300, 200, 0, 0, 0, 0, 0, 250, 250, 250, 0};
 
 void putU32(uint8_t* out, uint32_t v) {
   out[0] = static_cast<uint8_t>(v);
@@ -77,9 +77,9 @@ cSettings cSettings::builtInDefaults() {
   s.cameraMode[VIEW_FIRST_PERSON] = CAMERA_MOUSE;
   s.walkDefault = 1;
   s.relativeToCamera = 1;
-  s.sensitivity = 0.002f;
-  s.options = OPTION_CROSSHAIR | OPTION_SHADOWS;
-  const uint8_t crosshair[5] = {0, 255, 255, 255, 192};
+  s.sensitivity = 0.004f;
+  s.options = OPTION_CROSSHAIR | OPTION_STAT_FADE | OPTION_SHADOWS;
+  const uint8_t crosshair[5] = {0, 255, 255, 255, 200};
   std::memcpy(s.crosshairStyle, crosshair, sizeof crosshair);
   s.effectsVolume = 0.8f;
   s.musicVolume = 0.8f;

@@ -15,6 +15,8 @@ console_char=$(printf "\\$(printf '%03o' "$console_code")")
 height_lines=$(awk '$1 == "CONSOLE_HEIGHT" {print $2}' input.cfg)
 panel=$((height_lines * 12))
 rm -f settings.cfl.tmp
+shipped_settings=
+[ -e settings.cfl ] && shipped_settings=$(mktemp) && cp settings.cfl "$shipped_settings"
 
 game_window() {
   local wid=
@@ -59,6 +61,7 @@ done
 
 type_line "help quit"
 import -window "$WID" after.png
+[ -n "${E2E_KEEP:-}" ] && cp before.png after.png "$E2E_KEEP"/
 # The newest line stands just above the input strip.
 line_top=$((panel - 14))
 before=$(dark_pixels before.png 4 "$line_top" 200 14)
@@ -104,4 +107,22 @@ quit_game
 count=$(od -An -tu4 -N4 settings.cfl | tr -d ' ')
 latest=$(entry_index "$(printf '\243LATEST')")
 [ "$(record "$latest")" = "$saved_mine" ] || fail "the second start did not restore the saved settings"
+# Without any settings.cfl the built-in record is the one the game ships as its DEFAULT entry.
+if [ -n "$shipped_settings" ]; then
+  cp "$shipped_settings" settings.cfl
+  count=$(od -An -tu4 -N4 settings.cfl | tr -d ' ')
+  default=$(entry_index "$(printf '\243DEFAULT')")
+  if [ "$default" -ge 0 ]; then
+    shipped_default=$(record "$default")
+    rm settings.cfl
+    start_game
+    game_window >/dev/null
+    sleep 1
+    quit_game
+    count=$(od -An -tu4 -N4 settings.cfl | tr -d ' ')
+    [ "$(record "$(entry_index "$(printf '\243LATEST')")")" = "$shipped_default" ] ||
+      fail "the built-in settings differ from the shipped DEFAULT entry"
+  fi
+  rm -f "$shipped_settings"
+fi
 echo "console_settings passed"

@@ -97,8 +97,8 @@ TEST(SettingsRecord, RoundTripKeepsEveryField) {
 
 TEST(SettingsRecord, BuiltInDefaultsBindEveryPlayedCommand) {
   const cSettings s = cSettings::builtInDefaults();
-  // Forward to previous item; 15 has no use in play.
-  for (int c = 0; c < 15; ++c) {
+  // Every command the player controller tests; 8, 9 and 15 are spares.
+  for (int c : {0, 1, 2, 3, 4, 5, 6, 7, 10, 11, 12, 13, 14}) {
     EXPECT_GT(s.bindings[c], 0) << "third-person command " << c;
     EXPECT_GT(s.bindings[c + 16], 0) << "first-person command " << c;
   }
