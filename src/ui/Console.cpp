@@ -46,13 +46,20 @@ char shifted(int c) {
   if (c >= 'a' && c <= 'z') return static_cast<char>(std::toupper(c));
   if (c >= '0' && c <= '9') return DIGITS[c - '0'];
   switch (c) {
-    case '\'': return '*';
-    case '+': return '?';
-    case ',': return ';';
-    case '-': return '_';
-    case '.': return ':';
-    case '<': return '>';
-    default: return static_cast<char>(c);
+    case '\'':
+      return '*';
+    case '+':
+      return '?';
+    case ',':
+      return ';';
+    case '-':
+      return '_';
+    case '.':
+      return ':';
+    case '<':
+      return '>';
+    default:
+      return static_cast<char>(c);
   }
 }
 
@@ -184,7 +191,8 @@ void cConsole::routeEvent(const SDL_Event& event, eGameState* state) {
     case SDL_MOUSEBUTTONDOWN:
       if (*state == GS_INTRO) *state = GS_MENU;
       if (event.button.button < KEY_STATE_SIZE) keyState()[event.button.button] = 1;
-      if (*state == GS_INVENTORY && m_hooks.selectInventoryAt) m_hooks.selectInventoryAt(event.button.x, event.button.y);
+      if (*state == GS_INVENTORY && m_hooks.selectInventoryAt)
+        m_hooks.selectInventoryAt(event.button.x, event.button.y);
       break;
     case SDL_MOUSEBUTTONUP:
       if (event.button.button >= LOWEST_RELEASED_BUTTON && event.button.button <= HIGHEST_RELEASED_BUTTON)

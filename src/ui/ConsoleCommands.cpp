@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/ListFile.h"
 #include "core/LogMgr.h"
 #include "ui/Console.h"
-#include "core/ListFile.h"
 #include "ui/Settings.h"
 
 namespace consoleCommands {

@@ -103,8 +103,7 @@ void cSettings::serialize(uint8_t out[RECORD_SIZE]) const {
 cSettings cSettings::parse(const uint8_t in[RECORD_SIZE]) {
   cSettings s;
   for (int i = 0; i < BINDING_COUNT; ++i) s.bindings[i] = static_cast<int32_t>(getU32(in + OFFSET_BINDINGS + 4 * i));
-  for (int i = 0; i < COMMAND_COUNT; ++i)
-    s.repeatDelays[i] = static_cast<int32_t>(getU32(in + OFFSET_DELAYS + 4 * i));
+  for (int i = 0; i < COMMAND_COUNT; ++i) s.repeatDelays[i] = static_cast<int32_t>(getU32(in + OFFSET_DELAYS + 4 * i));
   s.cameraMode[0] = in[OFFSET_CAMERA_MODE];
   s.cameraMode[1] = in[OFFSET_CAMERA_MODE + 1];
   s.walkDefault = in[OFFSET_WALK_DEFAULT];

@@ -54,8 +54,8 @@ int32_t cSettingsFile::write(const std::string& path) const {
   }
   const std::string target = platform::resolveDataPath(path);
   const std::string temporary = target + ".tmp";
-  const long long expected = static_cast<long long>(4 + (cRecordList::SETTINGS_NAME_FIELD + cSettings::RECORD_SIZE) *
-                                                            entries.size());
+  const long long expected =
+      static_cast<long long>(4 + (cRecordList::SETTINGS_NAME_FIELD + cSettings::RECORD_SIZE) * entries.size());
   // The size check catches a write that the disk cut short after the list file let go of it.
   if (cRecordList::settings(temporary).write(entries) != 0 || fileSize(temporary) != expected ||
       std::rename(temporary.c_str(), target.c_str()) != 0) {

@@ -109,8 +109,8 @@ TEST_F(CommandsTest, SetSensitiveAcceptsOneToHundred) {
     const char* value;
     bool accepted;
     float stored;
-  } cases[] = {{"100", true, 0.01f}, {"1", true, 0.0001f}, {"25.5", true, 0.00255f},
-               {"100.5", false, 0}, {"0.5", false, 0},    {"abc", false, 0}, {"-3", false, 0}};
+  } cases[] = {{"100", true, 0.01f}, {"1", true, 0.0001f}, {"25.5", true, 0.00255f}, {"100.5", false, 0},
+               {"0.5", false, 0},    {"abc", false, 0},    {"-3", false, 0}};
   for (const auto& c : cases) {
     s.sensitivity = 0.5f;
     const tLines out = run(std::string("set_sensitive ") + c.value);
@@ -244,8 +244,9 @@ TEST_F(CommandsTest, DisplaySwitchesStoreTheirFlagAndTellTheGame) {
     uint8_t options;
     int* told;
     int value;
-  } cases[] = {{"crosshair_off", 0, &crosshair, 0}, {"stat_fade_on", 2, &fade, 1},  {"enable_shadows", 6, &shadows, 1},
-               {"crosshair_on", 7, &crosshair, 1},  {"stat_fade_off", 5, &fade, 0}, {"disable_shadows", 1, &shadows, 0}};
+  } cases[] = {{"crosshair_off", 0, &crosshair, 0}, {"stat_fade_on", 2, &fade, 1},
+               {"enable_shadows", 6, &shadows, 1},  {"crosshair_on", 7, &crosshair, 1},
+               {"stat_fade_off", 5, &fade, 0},      {"disable_shadows", 1, &shadows, 0}};
   for (const auto& c : cases) {
     EXPECT_TRUE(run(c.command).empty()) << c.command;
     EXPECT_EQ(s.options, c.options) << c.command;

@@ -85,7 +85,8 @@ class cConsoleTest : public cTempDirTest {
 
   // Types a text through the routing, as SDL would deliver its keys.
   void typeText(const std::string& text, eGameState* state) {
-    for (char c : text) console()->routeEvent(keyDown(static_cast<unsigned char>(c), static_cast<unsigned char>(c)), state);
+    for (char c : text)
+      console()->routeEvent(keyDown(static_cast<unsigned char>(c), static_cast<unsigned char>(c)), state);
   }
 
   void writeSettingsFile(const std::vector<std::pair<std::string, cSettings>>& entries) {

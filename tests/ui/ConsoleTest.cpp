@@ -26,8 +26,8 @@ TEST_F(ConsoleTest, TypeKeyShiftTable) {
     int c;
     bool shift;
     char stored;
-  } cases[] = {{'a', false, 'a'}, {'a', true, 'A'}, {'z', true, 'Z'},  {'1', true, '!'}, {'4', true, '4'},
-               {'0', true, '='},  {'2', true, '"'}, {'7', true, '/'},  {'9', true, ')'}, {'5', false, '5'},
+  } cases[] = {{'a', false, 'a'}, {'a', true, 'A'},  {'z', true, 'Z'}, {'1', true, '!'}, {'4', true, '4'},
+               {'0', true, '='},  {'2', true, '"'},  {'7', true, '/'}, {'9', true, ')'}, {'5', false, '5'},
                {'-', true, '_'},  {'\'', true, '*'}, {'+', true, '?'}, {',', true, ';'}, {'.', true, ':'},
                {'<', true, '>'},  {'-', false, '-'}, {'#', true, '#'}, {'A', true, 'A'}};
   for (const auto& c : cases) {

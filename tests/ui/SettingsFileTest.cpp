@@ -89,8 +89,13 @@ TEST_F(SettingsFileTest, MissingAndBrokenFilesAreToldApart) {
   EXPECT_EQ(file.read("settings.cfl"), cSettingsFile::READ_MISSING);
   const struct {
     std::string bytes;
-  } broken[] = {{std::string("\x01\x00\x00\x00" "mine\0\0\0\0\0\0" "short", 19)},
-                {std::string("\xff\xff\xff\xff" "abc", 7)},
+  } broken[] = {{std::string("\x01\x00\x00\x00"
+                             "mine\0\0\0\0\0\0"
+                             "short",
+                             19)},
+                {std::string("\xff\xff\xff\xff"
+                             "abc",
+                             7)},
                 {std::string("\x01\x00", 2)},
                 {std::string()}};
   for (const auto& b : broken) {

@@ -48,7 +48,8 @@ TEST(SettingsRecord, FieldsSitAtTheirFileOffsets) {
   const struct {
     size_t offset;
     uint8_t value;
-  } bytesAt[] = {{192, 2}, {193, 3}, {194, 0x11}, {195, 0x22}, {200, 5}, {201, 3}, {202, 10}, {203, 20}, {204, 30}, {205, 40}};
+  } bytesAt[] = {{192, 2}, {193, 3},  {194, 0x11}, {195, 0x22}, {200, 5},
+                 {201, 3}, {202, 10}, {203, 20},   {204, 30},   {205, 40}};
   for (const auto& b : bytesAt) EXPECT_EQ(bytes[b.offset], b.value) << "offset " << b.offset;
   EXPECT_FLOAT_EQ(floatAt(bytes, 196), 0.0035f);
   EXPECT_FLOAT_EQ(floatAt(bytes, 206), 0.25f);
@@ -59,7 +60,7 @@ TEST(SettingsRecord, ReadsHandBuiltBytes) {
   std::vector<uint8_t> bytes(cSettings::RECORD_SIZE, 0);
   bytes[0] = 0x30;  // binding 0: 0x130 = 304, left shift
   bytes[1] = 0x01;
-  bytes[31 * 4] = 5;  // binding 31: the wheel step down
+  bytes[31 * 4] = 5;      // binding 31: the wheel step down
   bytes[128 + 4] = 0xFA;  // delay 1: 250
   bytes[192] = 1;
   bytes[194] = 1;
