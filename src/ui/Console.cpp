@@ -340,10 +340,14 @@ int32_t cConsole::readSettingsEntry(const std::string& name) {
 int32_t cConsole::loadSettings(const std::string& name) {
   if (readSettingsEntry(name) != 0) return -1;
   if (cSettingsFile::fieldName(name) != cSettingsFile::LATEST) m_currentSettingsName = cSettingsFile::fieldName(name);
+  pushSettingsToGame();
+  return 0;
+}
+
+void cConsole::pushSettingsToGame() {
   applyDisplaySettings();
   if (m_hooks.setSoundVolume) m_hooks.setSoundVolume(m_settings.effectsVolume);
   if (m_hooks.setMusicVolume) m_hooks.setMusicVolume(m_settings.musicVolume);
-  return 0;
 }
 
 int32_t cConsole::saveSettings(const std::string& name) {

@@ -87,6 +87,9 @@ class cConsole {
   // either value is not 0.
   bool cameraInput(float* x, float* y, int view);
   void applyDisplaySettings();
+  // Display options and both volumes, as loading does. The LATEST record is read before the
+  // game and the audio exist, so start-up calls this once their hooks are connected.
+  void pushSettingsToGame();
   cSettings& settings() { return m_settings; }
   cSettings& workingSettings() { return m_workingSettings; }
 
