@@ -1,12 +1,74 @@
 #include "ui/Console.h"
 
-#include <SDL.h>
+#include <GL/gl.h>
 
+#include <cctype>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 
+#include "core/ConfigMgr.h"
+#include "core/LogMgr.h"
+#include "render/Renderer.h"
+#include "ui/CommandRegistry.h"
+#include "ui/ConsoleCommands.h"
+#include "ui/SettingsFile.h"
+
 namespace {
+
 std::unique_ptr<cConsole> g_console;
+
+constexpr int CHAR_BACKSPACE = 8;
+constexpr int CHAR_ENTER = 13;
+constexpr int KEY_ESCAPE = 27;
+constexpr int KEY_LEFT_SHIFT = 304;
+constexpr int KEY_UP = 273;
+constexpr int KEY_DOWN = 274;
+constexpr int KEY_RIGHT = 275;
+constexpr int KEY_LEFT = 276;
+constexpr int INVENTORY_COMMAND = 12;
+constexpr int SHIFT_MODIFIERS = KMOD_LSHIFT | KMOD_RSHIFT;
+constexpr int LOWEST_RELEASED_BUTTON = 1;
+constexpr int HIGHEST_RELEASED_BUTTON = 3;
+// The wheel steps are marked like buttons but never released by SDL, so each update clears them.
+constexpr int WHEEL_UP_KEY = 4;
+constexpr int WHEEL_DOWN_KEY = 5;
+constexpr int ARROW_KEY_STEP = 10;
+// The panel: text at 0.7 of the font's size, an 18-pixel strip below the lines for the input.
+constexpr float TEXT_SCALE = 0.7f;
+constexpr int INPUT_STRIP = 18;
+constexpr int TEXT_LEFT = 4;
+const char* const KEY_NAMES_FILE = "keynames.cfl";
+
+char shifted(int c) {
+  static const char DIGITS[] = "=!\"#4%&/()";
+  if (c >= 'a' && c <= 'z') return static_cast<char>(std::toupper(c));
+  if (c >= '0' && c <= '9') return DIGITS[c - '0'];
+  switch (c) {
+    case '\'':
+      return '*';
+    case '+':
+      return '?';
+    case ',':
+      return ';';
+    case '-':
+      return '_';
+    case '.':
+      return ':';
+    case '<':
+      return '>';
+    default:
+      return static_cast<char>(c);
+  }
 }
+
+// The renderer outlives the console in tests, so its hook goes through the live instance.
+void drawLiveConsole() {
+  if (g_console) g_console->draw();
+}
+
+}  // namespace
 
 cConsole* cConsole::instance() {
   if (!g_console) g_console.reset(new cConsole());
@@ -15,23 +77,392 @@ cConsole* cConsole::instance() {
 
 void cConsole::destroy() { g_console.reset(); }
 
-void cConsole::update(uint32_t, eGameState* state) {
-  SDL_Event event;
-  while (SDL_PollEvent(&event)) {
-    switch (event.type) {
-      case SDL_QUIT:
-        *state = GS_QUIT;
-        break;
-      case SDL_KEYDOWN:
-      case SDL_MOUSEBUTTONDOWN:
-        if (*state == GS_INTRO) *state = GS_MENU;
-        break;
-      default:
-        break;
-    }
+cConsole::cConsole() {
+  cConfigMgr* config = cConfigMgr::instance();
+  m_heightLines = config->getInt("input", "CONSOLE_HEIGHT");
+  m_scrollSpeed = config->getInt("input", "CONSOLE_SCROLL_SPEED");
+  m_showConsoleKey = config->getInt("input", "CMD_SHOWCONSOLE");
+  m_scrollUpKey = config->getInt("input", "CMD_SCROLLUP");
+  m_scrollDownKey = config->getInt("input", "CMD_SCROLLDOWN");
+  m_commands = cCommandRegistry::instance();
+  registerConsoleCommands(m_commands);
+  startWithSettings();
+  m_workingSettings = m_settings;
+  readKeyNames();
+  cRenderer::instance()->frameHooks().drawConsole = drawLiveConsole;
+}
+
+cConsole::~cConsole() { saveSettings(cSettingsFile::LATEST); }
+
+// The last session's record, else the shipped defaults, else the same defaults built in: a
+// player always starts with every command on a key.
+void cConsole::startWithSettings() {
+  m_settings = cSettings::builtInDefaults();
+  cSettingsFile file;
+  if (file.read(cSettingsFile::FILE_NAME) == cSettingsFile::READ_MISSING) {
+    cLogMgr::instance()->info("No %s yet: starting with the built-in settings", cSettingsFile::FILE_NAME);
+    return;
+  }
+  int32_t index = file.find(cSettingsFile::LATEST);
+  if (index < 0) {
+    index = file.find(cSettingsFile::DEFAULT);
+    cLogMgr::instance()->info(index < 0 ? "%s has no last or default settings: starting with the built-in ones"
+                                        : "%s has no last settings: starting with the default ones",
+                              cSettingsFile::FILE_NAME);
+  }
+  if (index >= 0) m_settings = file.records[static_cast<size_t>(index)];
+}
+
+void cConsole::print(const char* format, ...) {
+  char buffer[PRINT_BUFFER];
+  va_list args;
+  va_start(args, format);
+  vsnprintf(buffer, sizeof buffer, format, args);
+  va_end(args);
+  printString(buffer);
+}
+
+void cConsole::printString(const std::string& text) {
+  for (size_t at = 0; at < text.size(); at += LINE_LENGTH) m_lines.push_back(text.substr(at, LINE_LENGTH));
+}
+
+void cConsole::clear() {
+  m_lines.clear();
+  m_scrollOffset = 0;
+}
+
+void cConsole::setInputCapacity(int32_t capacity) {
+  if (capacity < 1) capacity = 1;
+  if (capacity > INPUT_CAPACITY) capacity = INPUT_CAPACITY;
+  m_inputCapacity = capacity;
+}
+
+uint8_t* cConsole::keyState() {
+  if (!m_keyState) m_keyState = SDL_GetKeyState(nullptr);
+  return m_keyState;
+}
+
+bool cConsole::isKeyDown(int32_t keyCode) {
+  return keyCode >= 0 && keyCode < KEY_STATE_SIZE && keyState()[keyCode] != 0;
+}
+
+void cConsole::setMouseDelta(int32_t x, int32_t y) {
+  m_mouseDelta[0] = x;
+  m_mouseDelta[1] = y;
+}
+
+void cConsole::beginUpdate() {
+  m_mouseDelta[0] = m_mouseDelta[1] = 0;
+  if (!m_started) {
+    m_started = true;
+    m_keyState = SDL_GetKeyState(nullptr);
+    SDL_EnableKeyRepeat(500, 30);
+    SDL_EnableUNICODE(1);
+  } else {
+    SDL_PumpEvents();
+    keyState()[WHEEL_UP_KEY] = 0;
+    keyState()[WHEEL_DOWN_KEY] = 0;
+  }
+  if (m_screenCentre[0] == 0 && m_screenCentre[1] == 0) {
+    const cRenderer* renderer = cRenderer::instance();
+    m_screenCentre[0] = static_cast<int32_t>(renderer->width() / 2);
+    m_screenCentre[1] = static_cast<int32_t>(renderer->height() / 2);
   }
 }
 
-void cConsole::openMainMenu() {}
+void cConsole::update(uint32_t frameTime, eGameState* state) {
+  beginUpdate();
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) routeEvent(event, state);
+  if (*state == GS_PLAYING)
+    SDL_WarpMouse(static_cast<Uint16>(m_screenCentre[0]), static_cast<Uint16>(m_screenCentre[1]));
+  countDownLocks(frameTime);
+  scrollStep();
+}
 
-bool cConsole::isCommandActive(int) { return false; }
+void cConsole::routeEvent(const SDL_Event& event, eGameState* state) {
+  switch (event.type) {
+    case SDL_KEYDOWN:
+      routeKeyDown(event.key, state);
+      break;
+    case SDL_MOUSEMOTION:
+      routeMouseMotion(event.motion, *state);
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+      if (*state == GS_INTRO) *state = GS_MENU;
+      if (event.button.button < KEY_STATE_SIZE) keyState()[event.button.button] = 1;
+      if (*state == GS_INVENTORY && m_hooks.selectInventoryAt)
+        m_hooks.selectInventoryAt(event.button.x, event.button.y);
+      break;
+    case SDL_MOUSEBUTTONUP:
+      if (event.button.button >= LOWEST_RELEASED_BUTTON && event.button.button <= HIGHEST_RELEASED_BUTTON)
+        keyState()[event.button.button] = 0;
+      break;
+    case SDL_QUIT:
+      *state = GS_QUIT;
+      break;
+    case SDL_USEREVENT:
+      if (event.user.code == 0) routeMenuClosed(state);
+      break;
+    default:
+      break;
+  }
+}
+
+void cConsole::routeKeyDown(const SDL_KeyboardEvent& key, eGameState* state) {
+  const int sym = key.keysym.sym;
+  if (*state == GS_INTRO) *state = GS_MENU;
+  if (sym == m_settings.bindings[INVENTORY_COMMAND] && (*state == GS_PLAYING || *state == GS_INVENTORY)) {
+    m_inventoryOpen = !m_inventoryOpen;
+    if (*state != GS_INVENTORY) m_savedState = *state;
+    *state = m_inventoryOpen ? GS_INVENTORY : GS_PLAYING;
+  }
+  if (sym == KEY_ESCAPE && *state != GS_MENU) {
+    openMenu();
+    m_savedState = *state;
+    *state = GS_MENU;
+  }
+  if (sym == KEY_LEFT_SHIFT) return;
+  const int character = key.keysym.unicode & 0xFF;
+  const int modifiers = key.keysym.mod & 0xFF;
+  const bool isConsoleKey = character != 0 && character == m_showConsoleKey;
+  if (!m_visible && !m_nameEntry && !isConsoleKey) return;
+  handleConsoleKey(character, modifiers);
+}
+
+void cConsole::routeMouseMotion(const SDL_MouseMotionEvent& motion, eGameState state) {
+  const int32_t windowHeight = static_cast<int32_t>(cRenderer::instance()->height());
+  m_pointer[0] = motion.x;
+  m_pointer[1] = windowHeight - 1 - motion.y;
+  // While playing the pointer is warped back to the centre every frame, so the offset from
+  // the centre is the whole motion of the frame.
+  if (state == GS_PLAYING) {
+    m_mouseDelta[0] = motion.x - m_screenCentre[0];
+    m_mouseDelta[1] = m_pointer[1] - m_screenCentre[1] + 1;
+  } else {
+    m_mouseDelta[0] = motion.xrel;
+    m_mouseDelta[1] = motion.yrel;
+  }
+}
+
+void cConsole::routeMenuClosed(eGameState* state) {
+  *state = m_savedState;
+  if (*state == GS_START_GAME) {
+    *state = GS_PLAYING;
+    cRenderer::instance()->showLoadingScreen();
+  }
+}
+
+void cConsole::handleConsoleKey(int character, int modifiers) {
+  if (character != 0 && character == m_showConsoleKey) {
+    m_visible = !m_visible;
+    return;
+  }
+  if (character == CHAR_ENTER) {
+    if (m_nameEntry)
+      m_nameEntered = true;
+    else
+      execute();
+    return;
+  }
+  typeKey(character, modifiers, m_nameEntry ? m_nameBuffer : m_inputLine);
+}
+
+void cConsole::typeKey(int character, int modifiers, char* buffer) {
+  const size_t length = strnlen(buffer, INPUT_CAPACITY - 1);
+  if (character == CHAR_BACKSPACE) {
+    if (length > 0) buffer[length - 1] = '\0';
+    return;
+  }
+  const char stored = (modifiers & SHIFT_MODIFIERS) ? shifted(character) : static_cast<char>(character);
+  const size_t limit = static_cast<size_t>(m_inputCapacity - 1);
+  if (limit == 0) return;
+  // A full buffer keeps its first characters and takes the newest one last.
+  const size_t at = length < limit ? length : limit - 1;
+  buffer[at] = stored;
+  buffer[at + 1] = '\0';
+}
+
+void cConsole::execute() {
+  const std::string line = m_inputLine;
+  m_inputLine[0] = '\0';
+  m_commands->execute(line);
+}
+
+void cConsole::countDownLocks(uint32_t frameTime) {
+  for (int32_t& lock : m_commandLocks) {
+    const int64_t left = static_cast<int64_t>(lock) - static_cast<int64_t>(frameTime);
+    lock = left > 0 ? static_cast<int32_t>(left) : 0;
+  }
+}
+
+void cConsole::scrollStep() {
+  const int32_t lineCount = static_cast<int32_t>(m_lines.size());
+  if (isKeyDown(m_scrollUpKey) && (m_scrollOffset + m_heightLines * LINE_HEIGHT) / LINE_HEIGHT < lineCount) {
+    m_scrollOffset += m_scrollSpeed;
+    const int32_t top = (lineCount - m_heightLines) * LINE_HEIGHT;
+    if (m_scrollOffset > top) m_scrollOffset = top;
+  }
+  if (isKeyDown(m_scrollDownKey)) {
+    m_scrollOffset -= m_scrollSpeed;
+    if (m_scrollOffset < 0) m_scrollOffset = 0;
+  }
+}
+
+bool cConsole::isCommandActive(int slot) {
+  if (slot < 0 || slot >= cSettings::BINDING_COUNT) return false;
+  if (!isKeyDown(m_settings.bindings[slot])) return false;
+  const int lock = slot % cSettings::COMMAND_COUNT;
+  if (m_commandLocks[lock] != 0) return false;
+  m_commandLocks[lock] = m_settings.repeatDelays[lock];
+  return true;
+}
+
+void cConsole::lockCommand(int command, int32_t ms) {
+  if (command < 0 || command >= cSettings::COMMAND_COUNT) return;
+  m_commandLocks[command] = ms;
+}
+
+int32_t cConsole::commandLock(int command) const {
+  if (command < 0 || command >= cSettings::COMMAND_COUNT) return 0;
+  return m_commandLocks[command];
+}
+
+int32_t cConsole::readSettingsEntry(const std::string& name) {
+  cSettingsFile file;
+  if (file.read(cSettingsFile::FILE_NAME) == cSettingsFile::READ_MISSING) return -1;
+  const int32_t index = file.find(name);
+  if (index < 0) return -1;
+  m_settings = file.records[static_cast<size_t>(index)];
+  return 0;
+}
+
+int32_t cConsole::loadSettings(const std::string& name) {
+  if (readSettingsEntry(name) != 0) return -1;
+  if (cSettingsFile::fieldName(name) != cSettingsFile::LATEST) m_currentSettingsName = cSettingsFile::fieldName(name);
+  pushSettingsToGame();
+  return 0;
+}
+
+void cConsole::pushSettingsToGame() {
+  applyDisplaySettings();
+  if (m_hooks.setSoundVolume) m_hooks.setSoundVolume(m_settings.effectsVolume);
+  if (m_hooks.setMusicVolume) m_hooks.setMusicVolume(m_settings.musicVolume);
+}
+
+int32_t cConsole::saveSettings(const std::string& name) {
+  cSettingsFile file;
+  file.read(cSettingsFile::FILE_NAME);
+  file.store(name, m_settings);
+  const int32_t result = file.write(cSettingsFile::FILE_NAME);
+  if (cSettingsFile::fieldName(name) != cSettingsFile::LATEST) m_currentSettingsName = cSettingsFile::fieldName(name);
+  return result;
+}
+
+int32_t cConsole::listSettings(std::vector<std::string>* names) const {
+  names->clear();
+  cSettingsFile file;
+  if (file.read(cSettingsFile::FILE_NAME) == cSettingsFile::READ_MISSING) return -1;
+  for (const std::string& name : file.names)
+    if (!cSettingsFile::isReserved(name)) names->push_back(name);
+  return 0;
+}
+
+bool cConsole::cameraInput(float* x, float* y, int view) {
+  if (view < 0 || view > 1) return false;
+  const float s = m_settings.sensitivity;
+  switch (m_settings.cameraMode[view]) {
+    case cSettings::CAMERA_MOUSE:
+    case cSettings::CAMERA_INVERT_MOUSE:
+      *x = static_cast<float>(m_mouseDelta[0]) * s;
+      *y = static_cast<float>(m_mouseDelta[1]) * s;
+      break;
+    case cSettings::CAMERA_ARROWKEYS:
+    case cSettings::CAMERA_INVERT_ARROWKEYS:
+      *x = static_cast<float>(isKeyDown(KEY_RIGHT) - isKeyDown(KEY_LEFT)) * s * ARROW_KEY_STEP;
+      *y = static_cast<float>(isKeyDown(KEY_UP) - isKeyDown(KEY_DOWN)) * s * ARROW_KEY_STEP;
+      break;
+    default:
+      return false;
+  }
+  const uint8_t mode = m_settings.cameraMode[view];
+  if (mode == cSettings::CAMERA_INVERT_MOUSE || mode == cSettings::CAMERA_INVERT_ARROWKEYS) *y = -*y;
+  return *x != 0.0f || *y != 0.0f;
+}
+
+void cConsole::applyDisplaySettings() {
+  const uint8_t options = m_settings.options;
+  if (m_hooks.setShowCrosshair) m_hooks.setShowCrosshair((options & cSettings::OPTION_CROSSHAIR) != 0);
+  if (m_hooks.setAutoHideStats) m_hooks.setAutoHideStats((options & cSettings::OPTION_STAT_FADE) != 0);
+  if (m_hooks.setShadows) m_hooks.setShadows((options & cSettings::OPTION_SHADOWS) != 0);
+  if (m_hooks.setCrosshairStyle) m_hooks.setCrosshairStyle(m_settings.crosshairStyle);
+}
+
+void cConsole::readKeyNames() {
+  m_keyNames = cKeyNames();
+  m_keyNames.load(KEY_NAMES_FILE);
+}
+
+void cConsole::openMenu() {
+  m_menuShown = true;
+  resetMenu();
+  for (int32_t& counter : m_menuRepeat) counter = MENU_REPEAT_START;
+  m_keyCapture = false;
+}
+
+void cConsole::resetMenu() {
+  m_nameEntry = false;
+  if (m_hooks.resetMenu) m_hooks.resetMenu();
+}
+
+void cConsole::beginNameEntry() {
+  m_nameEntry = true;
+  m_nameEntered = false;
+  m_nameBuffer[0] = '\0';
+}
+
+void cConsole::draw() {
+  cRenderer* renderer = cRenderer::instance();
+  if (!m_visible || !renderer->hasWindow()) return;
+  const int h = static_cast<int>(renderer->height());
+  const int w = static_cast<int>(renderer->width());
+  const int panel = m_heightLines * LINE_HEIGHT;
+
+  glPushAttrib(GL_ENABLE_BIT | GL_STENCIL_BUFFER_BIT | GL_COLOR_BUFFER_BIT | GL_CURRENT_BIT);
+  glDisable(GL_LIGHTING);
+  glDisable(GL_DEPTH_TEST);
+  glClearStencil(0);
+  glClear(GL_STENCIL_BUFFER_BIT);
+  renderer->setProjection(true);
+
+  // The panel marks the stencil, so scrolled lines are clipped to it.
+  glDisable(GL_TEXTURE_2D);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glEnable(GL_STENCIL_TEST);
+  glStencilFunc(GL_ALWAYS, 1, 1);
+  glStencilOp(GL_REPLACE, GL_REPLACE, GL_REPLACE);
+  glColor4ub(192, 192, 255, 192);
+  glBegin(GL_QUADS);
+  glVertex2i(0, h);
+  glVertex2i(0, h - panel - INPUT_STRIP);
+  glVertex2i(w, h - panel - INPUT_STRIP);
+  glVertex2i(w, h);
+  glEnd();
+  glStencilFunc(GL_NOTEQUAL, 0, 1);
+  glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+
+  glColor4ub(0, 0, 0, 255);
+  const int count = static_cast<int>(m_lines.size());
+  for (int i = 0; i < count; ++i) {
+    const int y = h - panel - m_scrollOffset + LINE_HEIGHT * i + 2;
+    if (y > h) break;  // this line and every older one are above the window
+    if (y + LINE_HEIGHT < h - panel - INPUT_STRIP) continue;
+    renderer->printText(TEXT_LEFT, y, TEXT_SCALE, 0, "%s", m_lines[static_cast<size_t>(count - 1 - i)].c_str());
+  }
+  glDisable(GL_STENCIL_TEST);
+  renderer->printText(TEXT_LEFT, h - panel - 14, TEXT_SCALE, 0, ">%s_", m_inputLine);
+
+  renderer->setProjection(false);
+  glPopAttrib();
+}

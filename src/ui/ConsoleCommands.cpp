@@ -1,0 +1,342 @@
+#include "ui/ConsoleCommands.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "core/ListFile.h"
+#include "core/LogMgr.h"
+#include "ui/Console.h"
+#include "ui/Settings.h"
+
+namespace consoleCommands {
+
+namespace {
+
+const char* const THIRD_PERSON = "THIRDPERSON";
+const char* const FIRST_PERSON = "FIRSTPERSON";
+constexpr float SENSITIVITY_SCALE = 10000.0f;
+
+cConsole* console() { return cConsole::instance(); }
+
+cSettings& settings() { return cConsole::instance()->settings(); }
+
+// Until the subsystem that does a command's work is part of the game, the command says so.
+int32_t notAvailable(const char* command, const char* what) {
+  console()->print("%s: %s is not available yet", command, what);
+  return -1;
+}
+
+void setOption(uint8_t option, bool on) {
+  if (on)
+    settings().options = static_cast<uint8_t>(settings().options | option);
+  else
+    settings().options = static_cast<uint8_t>(settings().options & ~option);
+}
+
+const char* cameraModeName(uint8_t mode) {
+  static const char* const NAMES[] = {"mouse", "inverted mouse", "arrowkeys", "inverted arrowkeys"};
+  return mode < 4 ? NAMES[mode] : "unknown";
+}
+
+// Which views a trailing THIRDPERSON / FIRSTPERSON word selects; any other word means both.
+void chooseViews(const tCommandParams& p, size_t index, bool* third, bool* first) {
+  *third = *first = true;
+  if (p.size() <= index) return;
+  if (p[index] == THIRD_PERSON) *first = false;
+  if (p[index] == FIRST_PERSON) *third = false;
+}
+
+// Codes outside the table show as an unnamed key; slot 0 is never named.
+const char* keyText(const cKeyNames& names, int32_t code) {
+  return names.key(code >= 0 && code < cKeyNames::KEYS ? code : 0);
+}
+
+// The word of a blank-padded slot.
+std::string slotWord(const char* slot) {
+  std::string word = slot;
+  const size_t end = word.find_last_not_of(' ');
+  word.resize(end == std::string::npos ? 0 : end + 1);
+  return word;
+}
+
+}  // namespace
+
+int32_t printParams(const tCommandParams& p) {
+  for (const std::string& param : p) console()->printString(param);
+  return 0;
+}
+
+int32_t h4xx0r(const tCommandParams&) {
+  static const char* const LINES[] = {" ",
+                                      "h4xx0rin9...",
+                                      " ",
+                                      "Oh noes!",
+                                      " ",
+                                      "Joo haev b33n teh h4xx0r3d!",
+                                      "yu0r Megahurtz haev b33n stoeled!!!!11one",
+                                      " "};
+  for (const char* line : LINES) console()->printString(line);
+  return 0;
+}
+
+int32_t quit(const tCommandParams&) {
+  SDL_Event event;
+  event.type = SDL_QUIT;
+  if (SDL_PushEvent(&event) != 0) {
+    cLogMgr::instance()->error("quit: could not post the quit event: %s", SDL_GetError());
+    return -1;
+  }
+  return 0;
+}
+
+bool readOctreeJob(const tCommandParams& p, cOctreeJob* job) {
+  const size_t n = p.size();
+  if (n < 6 || n > 7) return false;
+  job->input = p[0];
+  job->extraInput = n == 7 ? p[1] : std::string();
+  job->output = p[n - 5];
+  job->minFaces = std::atoi(p[n - 4].c_str());
+  job->maxGenerations = std::atoi(p[n - 3].c_str());
+  job->size = static_cast<float>(std::atof(p[n - 2].c_str()));
+  job->triangleDetection = std::atoi(p[n - 1].c_str());
+  return job->input.size() >= 4 && job->output.size() >= 4 && job->minFaces >= 10 && job->maxGenerations >= 1;
+}
+
+int32_t dropOctree(const tCommandParams& p) {
+  cOctreeJob job;
+  if (!readOctreeJob(p, &job)) {
+    console()->printString("Invalid parameters");
+    return -1;
+  }
+  return notAvailable("dropOctree", "building level octrees");
+}
+
+int32_t help(const tCommandParams& p) {
+  const std::string text = cCommandRegistry::instance()->description(p[0]);
+  if (!cCommandRegistry::instance()->has(p[0])) {
+    console()->print("No commands called \"%s\"", p[0].c_str());
+    return -1;
+  }
+  console()->print("%s: %s", p[0].c_str(), text.c_str());
+  return 0;
+}
+
+int32_t detachCam(const tCommandParams&) { return notAvailable("detach_cam", "the free-flying camera"); }
+
+int32_t saveConfig(const tCommandParams& p) {
+  if (console()->saveSettings(p[0]) != 0) {
+    console()->print("Unable to save settings %s", p[0].c_str());
+    return -1;
+  }
+  console()->print("Settings saved to %s", p[0].c_str());
+  return 0;
+}
+
+int32_t loadConfig(const tCommandParams& p) {
+  if (console()->loadSettings(p[0]) != 0) {
+    console()->print("Unable to load settings %s", p[0].c_str());
+    return -1;
+  }
+  console()->print("Settings loaded from %s", p[0].c_str());
+  return 0;
+}
+
+int32_t setCamera(const tCommandParams& p) {
+  static const char* const MODES[] = {"MOUSE", "INVERTMOUSE", "ARROWKEYS", "INVERTARROWKEYS"};
+  int mode = -1;
+  for (int m = 0; m < 4; ++m)
+    if (p[0] == MODES[m]) mode = m;
+  if (mode < 0) {
+    console()->printString("Unknown parameter");
+    console()->printString("Valid parameters are MOUSE, INVERTMOUSE, ARROWKEYS and INVERTARROWKEYS");
+    console()->printString("Optional second parameter: THIRDPERSON or FIRSTPERSON");
+    console()->printString("to set camera controls for only one of the modes");
+    return -1;
+  }
+  bool third, first;
+  chooseViews(p, 1, &third, &first);
+  if (third) {
+    settings().cameraMode[cSettings::VIEW_THIRD_PERSON] = static_cast<uint8_t>(mode);
+    console()->printString("Third-person camera set");
+  }
+  if (first) {
+    settings().cameraMode[cSettings::VIEW_FIRST_PERSON] = static_cast<uint8_t>(mode);
+    console()->printString("First-person camera set");
+  }
+  return 0;
+}
+
+int32_t setSensitive(const tCommandParams& p) {
+  const float value = static_cast<float>(std::atof(p[0].c_str()));
+  if (!(value >= 1.0f && value <= 100.0f)) {
+    console()->printString("Please enter a value 1-100");
+    return -1;
+  }
+  console()->print("Camera sensitivity set to %2.2f", value);
+  settings().sensitivity = value / SENSITIVITY_SCALE;
+  return 0;
+}
+
+int32_t relativeToSelf(const tCommandParams&) {
+  console()->printString("3rd person movement relative to self");
+  settings().relativeToCamera = 0;
+  return 0;
+}
+
+int32_t relativeToCam(const tCommandParams&) {
+  console()->printString("3rd person movement relative to camera");
+  settings().relativeToCamera = 1;
+  return 0;
+}
+
+int32_t defaultWalk(const tCommandParams&) {
+  console()->printString("Walking is default");
+  settings().walkDefault = 1;
+  return 0;
+}
+
+int32_t defaultRun(const tCommandParams&) {
+  console()->printString("Running is default");
+  settings().walkDefault = 0;
+  return 0;
+}
+
+int32_t printBind(const tCommandParams&) {
+  cConsole* c = console();
+  c->readKeyNames();
+  const cKeyNames& names = c->keyNames();
+  const cSettings& s = c->settings();
+  c->printString("COMMAND          FIRST PERSON        THIRD PERSON");
+  c->printString("-------------------------------------------------");
+  for (int command = 0; command < cSettings::COMMAND_COUNT; ++command)
+    c->print("%s  %s  %s", names.command(command), keyText(names, s.bindings[command + cSettings::COMMAND_COUNT]),
+             keyText(names, s.bindings[command]));
+  c->printString(" ");
+  c->print("First-person camera controlled by %s", cameraModeName(s.cameraMode[cSettings::VIEW_FIRST_PERSON]));
+  c->print("Third-person camera controlled by %s", cameraModeName(s.cameraMode[cSettings::VIEW_THIRD_PERSON]));
+  c->printString(s.walkDefault ? "Walking is default" : "Running is default");
+  c->printString(s.relativeToCamera ? "Third-person movement is relative to camera"
+                                    : "Third-person movement is relative to self");
+  c->print("Camera sensitivity is %2.2f", s.sensitivity * SENSITIVITY_SCALE);
+  c->printString(" ");
+  return 0;
+}
+
+int32_t bind(const tCommandParams& p) {
+  cConsole* c = console();
+  c->readKeyNames();
+  const cKeyNames& names = c->keyNames();
+  bool third, first;
+  chooseViews(p, 2, &third, &first);
+
+  // An abbreviation may match several commands; the last one wins.
+  int command = -1;
+  for (int i = 0; i < cKeyNames::COMMANDS; ++i)
+    if (std::string(names.command(i)).compare(0, p[0].size(), p[0]) == 0) command = i;
+  if (command < 0) {
+    c->print("Invalid command \"%s\"", p[0].c_str());
+    return -1;
+  }
+  int key = -1;
+  for (int i = 0; i < cKeyNames::KEYS; ++i)
+    if (slotWord(names.key(i)) == p[1]) key = i;
+  if (key < 0) {
+    c->print("Invalid input \"%s\"", p[1].c_str());
+    return -1;
+  }
+  if (third) {
+    c->settings().bindings[command] = key;
+    c->print("%s for third person set to %s", p[0].c_str(), p[1].c_str());
+  }
+  if (first) {
+    c->settings().bindings[command + cSettings::COMMAND_COUNT] = key;
+    c->print("%s for first person set to %s", p[0].c_str(), p[1].c_str());
+  }
+  return 0;
+}
+
+int32_t dropMd3(const tCommandParams&) { return notAvailable("drop_md3", "converting MD3 models"); }
+
+int32_t crosshairOn(const tCommandParams&) {
+  setOption(cSettings::OPTION_CROSSHAIR, true);
+  const cConsoleHooks& hooks = console()->hooks();
+  if (!hooks.setShowCrosshair) return notAvailable("crosshair_on", "the crosshair display");
+  hooks.setShowCrosshair(true);
+  return 0;
+}
+
+int32_t crosshairOff(const tCommandParams&) {
+  setOption(cSettings::OPTION_CROSSHAIR, false);
+  const cConsoleHooks& hooks = console()->hooks();
+  if (!hooks.setShowCrosshair) return notAvailable("crosshair_off", "the crosshair display");
+  hooks.setShowCrosshair(false);
+  return 0;
+}
+
+int32_t statFadeOn(const tCommandParams&) {
+  setOption(cSettings::OPTION_STAT_FADE, true);
+  const cConsoleHooks& hooks = console()->hooks();
+  if (!hooks.setAutoHideStats) return notAvailable("stat_fade_on", "stat fading");
+  hooks.setAutoHideStats(true);
+  return 0;
+}
+
+int32_t statFadeOff(const tCommandParams&) {
+  setOption(cSettings::OPTION_STAT_FADE, false);
+  const cConsoleHooks& hooks = console()->hooks();
+  if (!hooks.setAutoHideStats) return notAvailable("stat_fade_off", "stat fading");
+  hooks.setAutoHideStats(false);
+  if (hooks.refreshStats) hooks.refreshStats();
+  return 0;
+}
+
+int32_t enableShadows(const tCommandParams&) {
+  setOption(cSettings::OPTION_SHADOWS, true);
+  const cConsoleHooks& hooks = console()->hooks();
+  if (!hooks.setShadows) return notAvailable("enable_shadows", "ray-traced shadows");
+  hooks.setShadows(true);
+  return 0;
+}
+
+int32_t disableShadows(const tCommandParams&) {
+  setOption(cSettings::OPTION_SHADOWS, false);
+  const cConsoleHooks& hooks = console()->hooks();
+  if (!hooks.setShadows) return notAvailable("disable_shadows", "ray-traced shadows");
+  hooks.setShadows(false);
+  return 0;
+}
+
+int32_t loadSaved(const tCommandParams&) { return notAvailable("load_saved", "loading saved games"); }
+
+}  // namespace consoleCommands
+
+void registerConsoleCommands(cCommandRegistry* r) {
+  using namespace consoleCommands;
+  r->add(printParams, "printParams", "Prints all parameters.", 0, 20);
+  r->add(h4xx0r, "h4xx0r", "H4xx0ring is teh l33t!", 0, 0);
+  r->add(quit, "quit", "Quit the game", 0, 20);
+  r->add(dropOctree, "dropOctree",
+         "usage: dropoctree <input> |eInput| <output> <minFaces> <maxGenerations> <size> <triangle detection>", 6, 7);
+  r->add(help, "help", "Prints description for a command.", 1, 1);
+  r->add(detachCam, "detach_cam", "Sets camera to free-flying mode", 0, 0);
+  r->add(saveConfig, "save_config", "Saves your current settings to file", 1, 1);
+  r->add(loadConfig, "load_config", "Loads previously saved settings from file", 1, 1);
+  r->add(setCamera, "set_camera", "Set controls for the camera", 1, 2);
+  r->add(setSensitive, "set_sensitive", "Set camera control sensitivity", 1, 1);
+  r->add(relativeToSelf, "relative_to_self", "Set 3rd person movement relative to self", 0, 0);
+  r->add(relativeToCam, "relative_to_cam", "Set 3rd person movement relative to camera", 0, 0);
+  r->add(defaultWalk, "default_walk", "Set walking as default", 0, 0);
+  r->add(defaultRun, "default_run", "Set running as default", 0, 0);
+  r->add(printBind, "print_bind", "Print all bound keys", 0, 0);
+  r->add(bind, "bind", "Bind a key to a command", 2, 3);
+  r->add(dropMd3, "drop_md3", "Convert a MD3 fileset to a CFF animation", 2, 4);
+  r->add(crosshairOn, "crosshair_on", "Show the crosshair in 1st person mode", 0, 0);
+  r->add(crosshairOff, "crosshair_off", "Hide the crosshair in 1st person mode", 0, 0);
+  r->add(statFadeOn, "stat_fade_on", "Turn on the stat fading option", 0, 0);
+  r->add(statFadeOff, "stat_fade_off", "Turn off the stat fading option", 0, 0);
+  r->add(enableShadows, "enable_shadows", "Enable Ray-traced shadows", 0, 0);
+  r->add(disableShadows, "disable_shadows", "Disable Ray-traced shadows", 0, 0);
+  r->add(loadSaved, "load_saved", "Load a saved game", 1, 1);
+}

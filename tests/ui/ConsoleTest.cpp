@@ -1,0 +1,255 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ui/ConsoleFixture.h"
+
+namespace {
+
+class ConsoleTest : public cConsoleTest {};
+
+TEST_F(ConsoleTest, PrintCutsLongTextsInto92CharacterLines) {
+  const std::string text(200, 'x');
+  console()->print("%s", text.c_str());
+  ASSERT_EQ(console()->lines().size(), 3u);
+  EXPECT_EQ(console()->lines()[0].size(), 92u);
+  EXPECT_EQ(console()->lines()[1].size(), 92u);
+  EXPECT_EQ(console()->lines()[2].size(), 16u);
+  console()->printString(std::string(92, 'y'));
+  EXPECT_EQ(console()->lines().size(), 4u);
+  console()->print("%s", "");
+  EXPECT_EQ(console()->lines().size(), 4u) << "an empty text adds no line";
+}
+
+TEST_F(ConsoleTest, TypeKeyShiftTable) {
+  const struct {
+    int c;
+    bool shift;
+    char stored;
+  } cases[] = {{'a', false, 'a'}, {'a', true, 'A'},  {'z', true, 'Z'}, {'1', true, '!'}, {'4', true, '4'},
+               {'0', true, '='},  {'2', true, '"'},  {'7', true, '/'}, {'9', true, ')'}, {'5', false, '5'},
+               {'-', true, '_'},  {'\'', true, '*'}, {'+', true, '?'}, {',', true, ';'}, {'.', true, ':'},
+               {'<', true, '>'},  {'-', false, '-'}, {'#', true, '#'}, {'A', true, 'A'}};
+  for (const auto& c : cases) {
+    for (int shiftBit : {KMOD_LSHIFT, KMOD_RSHIFT}) {
+      char buffer[cConsole::INPUT_CAPACITY] = "";
+      console()->typeKey(c.c, c.shift ? shiftBit : KMOD_LCTRL, buffer);
+      EXPECT_EQ(std::string(buffer), std::string(1, c.stored)) << "character " << c.c << " shift " << c.shift;
+    }
+  }
+}
+
+TEST_F(ConsoleTest, TypeKeyBackspaceAndAFullBuffer) {
+  char buffer[cConsole::INPUT_CAPACITY] = "ab";
+  console()->typeKey(8, 0, buffer);
+  EXPECT_STREQ(buffer, "a");
+  console()->typeKey(8, 0, buffer);
+  console()->typeKey(8, 0, buffer);
+  EXPECT_STREQ(buffer, "");
+
+  for (int i = 0; i < 92; ++i) console()->typeKey('a' + i % 26, 0, buffer);
+  ASSERT_EQ(std::string(buffer).size(), 92u);
+  console()->typeKey('!', 0, buffer);
+  console()->typeKey('?', 0, buffer);
+  const std::string full = buffer;
+  EXPECT_EQ(full.size(), 92u);
+  EXPECT_EQ(full.back(), '?') << "the last typed character replaces the 92nd";
+  EXPECT_EQ(full[90], 'a' + 90 % 26) << "the first 91 are kept";
+
+  // A name prompt lowers the capacity: 8 leaves room for 7 characters.
+  console()->setInputCapacity(8);
+  char name[cConsole::INPUT_CAPACITY] = "";
+  for (char c : std::string("abcdefghij")) console()->typeKey(c, 0, name);
+  EXPECT_STREQ(name, "abcdefj");
+}
+
+TEST_F(ConsoleTest, TheConsoleKeyTogglesThePanelInEveryStateAndLeavesTheStateAlone) {
+  for (eGameState state : {GS_PLAYING, GS_INVENTORY, GS_DIALOGUE, GS_MENU, GS_CINEMATIC}) {
+    eGameState s = state;
+    console()->routeEvent(keyDown('`', SHOW_CONSOLE), &s);
+    EXPECT_TRUE(console()->visible()) << state;
+    EXPECT_EQ(s, state);
+    console()->routeEvent(keyDown('`', SHOW_CONSOLE), &s);
+    EXPECT_FALSE(console()->visible()) << state;
+  }
+}
+
+TEST_F(ConsoleTest, KeysReachTheInputLineOnlyWhileThePanelIsShown) {
+  eGameState state = GS_PLAYING;
+  typeText("abc", &state);
+  EXPECT_STREQ(console()->inputLine(), "");
+  console()->setVisible(true);
+  typeText("abc", &state);
+  // Left shift is never typed; its modifier reaches the next key.
+  console()->routeEvent(keyDown(SDLK_LSHIFT, 0, KMOD_LSHIFT), &state);
+  console()->routeEvent(keyDown('d', 'd', KMOD_LSHIFT), &state);
+  EXPECT_STREQ(console()->inputLine(), "abcD");
+}
+
+TEST_F(ConsoleTest, EnterRunsTheInputLineAndEmptiesIt) {
+  eGameState state = GS_MENU;
+  console()->setVisible(true);
+  typeText("help quit", &state);
+  console()->routeEvent(keyDown(SDLK_RETURN, 13), &state);
+  EXPECT_STREQ(console()->inputLine(), "");
+  ASSERT_FALSE(console()->lines().empty());
+  EXPECT_EQ(console()->lines().back(), "quit: Quit the game");
+}
+
+TEST_F(ConsoleTest, NameEntryTakesTypedKeysAndEnterEvenWithThePanelHidden) {
+  eGameState state = GS_MENU;
+  console()->beginNameEntry();
+  typeText("hero", &state);
+  EXPECT_STREQ(console()->nameBuffer(), "hero");
+  EXPECT_STREQ(console()->inputLine(), "");
+  EXPECT_FALSE(console()->nameEntered());
+  console()->routeEvent(keyDown(SDLK_RETURN, 13), &state);
+  EXPECT_TRUE(console()->nameEntered());
+  EXPECT_TRUE(console()->lines().empty()) << "Enter in a prompt runs no command";
+}
+
+TEST_F(ConsoleTest, AnyKeyOrClickEndsTheIntro) {
+  eGameState state = GS_INTRO;
+  console()->routeEvent(keyDown('q', 'q'), &state);
+  EXPECT_EQ(state, GS_MENU);
+  state = GS_INTRO;
+  console()->routeEvent(mouseButton(true, 1), &state);
+  EXPECT_EQ(state, GS_MENU);
+}
+
+TEST_F(ConsoleTest, EscapeOpensTheMenuAndRemembersTheState) {
+  eGameState state = GS_PLAYING;
+  console()->setKeyCapture(true);
+  console()->routeEvent(keyDown(SDLK_ESCAPE, 27), &state);
+  EXPECT_EQ(state, GS_MENU);
+  EXPECT_TRUE(console()->menuShown());
+  EXPECT_FALSE(console()->keyCapture());
+  for (int i = 0; i < cConsole::MENU_REPEAT_COUNTERS; ++i) EXPECT_EQ(console()->menuRepeatCounter(i), 24);
+  EXPECT_EQ(console()->savedState(), GS_PLAYING);
+
+  // Escape while the menu is open is the menu's own business.
+  console()->setSavedState(GS_DIALOGUE);
+  console()->routeEvent(keyDown(SDLK_ESCAPE, 27), &state);
+  EXPECT_EQ(state, GS_MENU);
+  EXPECT_EQ(console()->savedState(), GS_DIALOGUE);
+}
+
+TEST_F(ConsoleTest, TheMenusCloseEventRestoresTheRememberedState) {
+  SDL_Event closed;
+  std::memset(&closed, 0, sizeof closed);
+  closed.type = SDL_USEREVENT;
+  closed.user.code = 0;
+  eGameState state = GS_MENU;
+  console()->setSavedState(GS_DIALOGUE);
+  console()->routeEvent(closed, &state);
+  EXPECT_EQ(state, GS_DIALOGUE);
+  state = GS_MENU;
+  console()->setSavedState(GS_START_GAME);
+  console()->routeEvent(closed, &state);
+  EXPECT_EQ(state, GS_PLAYING) << "a started game plays at once";
+  closed.user.code = 1;
+  state = GS_MENU;
+  console()->routeEvent(closed, &state);
+  EXPECT_EQ(state, GS_MENU) << "other user events are not the menu's";
+}
+
+TEST_F(ConsoleTest, TheInventoryKeyTogglesTheWindowWhilePlaying) {
+  eGameState state = GS_PLAYING;
+  console()->routeEvent(keyDown(SDLK_TAB, 9), &state);
+  EXPECT_EQ(state, GS_INVENTORY);
+  EXPECT_TRUE(console()->inventoryOpen());
+  EXPECT_EQ(console()->savedState(), GS_PLAYING);
+  console()->routeEvent(keyDown(SDLK_TAB, 9), &state);
+  EXPECT_EQ(state, GS_PLAYING);
+  EXPECT_FALSE(console()->inventoryOpen());
+
+  for (eGameState other : {GS_DIALOGUE, GS_MENU, GS_CINEMATIC}) {
+    state = other;
+    console()->routeEvent(keyDown(SDLK_TAB, 9), &state);
+    EXPECT_EQ(state, other);
+    EXPECT_FALSE(console()->inventoryOpen());
+  }
+}
+
+TEST_F(ConsoleTest, ClicksInTheInventorySelectTheEntryUnderThePointer) {
+  int selectedX = -1, selectedY = -1;
+  console()->hooks().selectInventoryAt = [&](int x, int y) {
+    selectedX = x;
+    selectedY = y;
+  };
+  eGameState state = GS_PLAYING;
+  console()->routeEvent(mouseButton(true, 1, 30, 40), &state);
+  EXPECT_EQ(selectedX, -1);
+  state = GS_INVENTORY;
+  console()->routeEvent(mouseButton(true, 1, 30, 40), &state);
+  EXPECT_EQ(selectedX, 30);
+  EXPECT_EQ(selectedY, 40);
+}
+
+TEST_F(ConsoleTest, MouseButtonsAreKeysInTheKeyState) {
+  eGameState state = GS_PLAYING;
+  for (int button = 1; button <= 5; ++button) {
+    console()->routeEvent(mouseButton(true, button), &state);
+    EXPECT_TRUE(console()->isKeyDown(button)) << button;
+  }
+  for (int button = 1; button <= 5; ++button) console()->routeEvent(mouseButton(false, button), &state);
+  for (int button = 1; button <= 3; ++button) EXPECT_FALSE(console()->isKeyDown(button)) << button;
+  // Wheel steps stay marked until the next update clears them.
+  EXPECT_TRUE(console()->isKeyDown(4));
+  EXPECT_TRUE(console()->isKeyDown(5));
+}
+
+TEST_F(ConsoleTest, MouseMotionWhilePlayingIsTheOffsetFromTheCentre) {
+  SDL_Event motion;
+  std::memset(&motion, 0, sizeof motion);
+  motion.type = SDL_MOUSEMOTION;
+  motion.motion.x = 7;
+  motion.motion.y = 3;
+  motion.motion.xrel = 2;
+  motion.motion.yrel = -1;
+  eGameState state = GS_MENU;
+  console()->routeEvent(motion, &state);
+  EXPECT_EQ(console()->mouseDeltaX(), 2);
+  EXPECT_EQ(console()->mouseDeltaY(), -1);
+  EXPECT_EQ(console()->pointerX(), 7);
+  // No window here: height 0 and centre (0, 0).
+  EXPECT_EQ(console()->pointerY(), -4);
+  state = GS_PLAYING;
+  console()->routeEvent(motion, &state);
+  EXPECT_EQ(console()->mouseDeltaX(), 7);
+  EXPECT_EQ(console()->mouseDeltaY(), -3);
+}
+
+TEST_F(ConsoleTest, ScrollingStopsWhenTheOldestLineReachesTheTop) {
+  for (int i = 0; i < 100; ++i) console()->print("line %d", i);
+  cConsole* c = console();
+  setKey(SCROLL_UP, true);
+  eGameState state = GS_MENU;
+  for (int frame = 0; frame < 400; ++frame) c->update(16, &state);
+  EXPECT_EQ(c->scrollOffset(), 1080);
+  setKey(SCROLL_UP, false);
+  setKey(SCROLL_DOWN, true);
+  c->update(16, &state);
+  EXPECT_EQ(c->scrollOffset(), 1074);
+  for (int frame = 0; frame < 400; ++frame) c->update(16, &state);
+  EXPECT_EQ(c->scrollOffset(), 0);
+}
+
+TEST_F(ConsoleTest, FewerLinesThanThePanelNeverScroll) {
+  for (int i = 0; i < 5; ++i) console()->print("line %d", i);
+  setKey(SCROLL_UP, true);
+  eGameState state = GS_MENU;
+  console()->update(16, &state);
+  EXPECT_EQ(console()->scrollOffset(), 0);
+}
+
+TEST_F(ConsoleTest, AQuitEventEndsTheGame) {
+  eGameState state = GS_PLAYING;
+  SDL_Event quit;
+  std::memset(&quit, 0, sizeof quit);
+  quit.type = SDL_QUIT;
+  console()->routeEvent(quit, &state);
+  EXPECT_EQ(state, GS_QUIT);
+}
+
+}  // namespace
