@@ -1,7 +1,9 @@
 #include "app/App.h"
 
 #include <GL/gl.h>
+#include <SDL.h>
 
+#include <cstdint>
 #include <string>
 
 #include "app/FrameClock.h"
@@ -14,6 +16,7 @@
 #include "math/CollisionWorld.h"
 #include "platform/Platform.h"
 #include "render/Frustum.h"
+#include "render/Model.h"
 #include "render/ParticleMgr.h"
 #include "render/Renderer.h"
 #include "script/DialogueMgr.h"
@@ -23,14 +26,21 @@
 
 namespace {
 
-// 5 texels of dark, 3 of middle grey and 8 of white: the bands of the cel shading.
+// The bands of the cel shading; the model drawing asks cModel for the texture.
 void createShadeRamp() {
-  unsigned char texels[16 * 3];
-  for (int i = 0; i < 16; ++i) {
-    const unsigned char level = i < 5 ? 128 : (i < 8 ? 192 : 255);
-    texels[i * 3] = texels[i * 3 + 1] = texels[i * 3 + 2] = level;
+  uint8_t texels[cModel::SHADE_RAMP_WIDTH * 3];
+  cModel::shadeRampTexels(texels);
+  cModel::setShadeRamp(cRenderer::instance()->createTexture1D(texels, cModel::SHADE_RAMP_WIDTH));
+}
+
+// The weapons are authored as 3DS and shipped to the game as CPM; a model that fails is
+// reported and the game goes on without it.
+void convertModel(cModel& model, const char* source, const char* target) {
+  if (model.load(source, true) < 0) {
+    cLogMgr::instance()->error("Failed to load model %s: %s", source, SDL_GetError());
+    return;
   }
-  cRenderer::instance()->createTexture1D(texels, 16);
+  model.writeCPM(target);
 }
 
 void createManagers() {
@@ -46,7 +56,7 @@ void createManagers() {
   cAudioSystem::instance();
 }
 
-void startUp() {
+void startUp(cModel& pistol, cModel& grenade) {
   createManagers();
   cAudioSystem::instance()->openDevice();
 
@@ -65,6 +75,8 @@ void startUp() {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
   }
+  convertModel(pistol, "3ds\\pistoltest.3ds", "s_mdl\\pistol.cpm");
+  convertModel(grenade, "3ds\\grenade.3ds", "s_mdl\\grenade.cpm");
   createShadeRamp();
   if (renderer->hasWindow()) glEnable(GL_CULL_FACE);
   cGame::instance()->prepareIntro();
@@ -167,7 +179,10 @@ void shutDown() {
 }  // namespace
 
 int runMorrowgleam() {
-  startUp();
+  // The converted weapon models live as long as the main routine.
+  cModel pistol;
+  cModel grenade;
+  startUp(pistol, grenade);
 
   cFrameClock clock(platform::ticks);
   clock.restart();
