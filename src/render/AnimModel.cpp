@@ -11,7 +11,7 @@
 
 #include "core/LogMgr.h"
 #include "render/CffByteReader.h"
-#include "render/Renderer.h"
+#include "render/TextureSource.h"
 
 namespace {
 
@@ -118,7 +118,7 @@ bool cAnimModel::loadCFFParts(const std::string& directory, const std::string& n
     ++partCount;
   }
   attachBody();
-  if (SDL_WasInit(SDL_INIT_VIDEO) && cRenderer::instance()->hasWindow()) loadTextures();
+  loadTextures();
   return true;
 }
 
@@ -249,5 +249,5 @@ void cAnimModel::loadTextures(const cAnimPart::tTextureLoader& loader) {
 }
 
 void cAnimModel::loadTextures() {
-  loadTextures([](const std::string& file) { return cRenderer::instance()->loadTexture(file.c_str()); });
+  loadTextures([](const std::string& file) { return cTextureSource::current()->load(file.c_str()); });
 }

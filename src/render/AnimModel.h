@@ -37,8 +37,8 @@ class cAnimModel {
   void scale(float factor);
   void scaleToSize(float wanted);
 
-  // Gives every mesh its texture through the loader (the renderer's by default); done by the
-  // CFF loads when a window is open.
+  // Gives every mesh its texture through the loader (the current texture source by default);
+  // the CFF loads do this once their parts are in.
   void loadTextures(const cAnimPart::tTextureLoader& loader);
   void loadTextures();
 

@@ -9,7 +9,7 @@
 
 namespace {
 
-class cByteWriter {
+class cCffWriter {
  public:
   std::vector<unsigned char> bytes;
 
@@ -84,7 +84,7 @@ void cCffFile::tagToGameFrame(cTagRecord& tag) {
 }
 
 std::vector<unsigned char> cCffFile::encode(const cAnimPart& part) {
-  cByteWriter out;
+  cCffWriter out;
   out.u32(static_cast<uint32_t>(part.meshes.size()));
   out.u32(static_cast<uint32_t>(part.numTags));
   out.u32(static_cast<uint32_t>(part.numFrames));
