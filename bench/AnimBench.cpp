@@ -31,7 +31,8 @@ cTestSurface swayingTube(const std::string& name, int rings, int segments, float
         const float x = radius * std::cos(a) + sway * along * height;
         const float y = radius * std::sin(a);
         const float z = along * height;
-        s.vertices.push_back({{static_cast<int16_t>(x * 64), static_cast<int16_t>(y * 64), static_cast<int16_t>(z * 64)}});
+        s.vertices.push_back(
+            {{static_cast<int16_t>(x * 64), static_cast<int16_t>(y * 64), static_cast<int16_t>(z * 64)}});
       }
     }
   }

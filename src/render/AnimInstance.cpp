@@ -36,7 +36,8 @@ class cPlainVisitor : public cGlVisitor {
 
 class cCelVisitor : public cGlVisitor {
  public:
-  cCelVisitor(cVector3* pose, bool directional, unsigned ramp) : m_pose(pose), m_directional(directional), m_ramp(ramp) {}
+  cCelVisitor(cVector3* pose, bool directional, unsigned ramp)
+      : m_pose(pose), m_directional(directional), m_ramp(ramp) {}
   void part(cAnimPart& part, const cAnimChannel& ch, const cVector3& light) override {
     for (cAnimMesh& mesh : part.meshes) {
       mesh.pose(ch.currentFrame, ch.nextFrame, ch.blend, m_pose, true);
@@ -54,7 +55,8 @@ class cShadowVisitor : public cGlVisitor {
  public:
   explicit cShadowVisitor(bool recompute) : m_recompute(recompute) {}
   void part(cAnimPart& part, const cAnimChannel& ch, const cVector3& light) override {
-    for (cAnimMesh& mesh : part.meshes) mesh.drawShadowVolume(ch.currentFrame, ch.nextFrame, ch.blend, light, m_recompute);
+    for (cAnimMesh& mesh : part.meshes)
+      mesh.drawShadowVolume(ch.currentFrame, ch.nextFrame, ch.blend, light, m_recompute);
   }
 
  private:
@@ -145,8 +147,7 @@ void cAnimInstance::walkPart(cAnimPart& part, eWalk mode, const cVector3& light,
     else
       m_walking = false;
     if (!child || !m_walking) continue;
-    if (mode == WALK_SHADOW_VOLUME && !m_headShadow && (child->attachments.empty() || !child->attachments[0]))
-      continue;
+    if (mode == WALK_SHADOW_VOLUME && !m_headShadow && (child->attachments.empty() || !child->attachments[0])) continue;
     const cTagRecord* a = placing.tag(placing.currentFrame, i);
     if (!a) continue;
     cMatrix m;

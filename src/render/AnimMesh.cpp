@@ -141,7 +141,8 @@ void cAnimMesh::drawPlain(const cVector3* poseBuffer) const {
 void cAnimMesh::drawCelShaded(const cVector3* poseBuffer, const cVector3& light, bool directional,
                               unsigned rampTexture) {
   if (faces.empty()) return;
-  if (m_currentNormals.size() != static_cast<size_t>(verticesPerFrame)) m_currentNormals.assign(verticesPerFrame, cVector3());
+  if (m_currentNormals.size() != static_cast<size_t>(verticesPerFrame))
+    m_currentNormals.assign(verticesPerFrame, cVector3());
   m_shade.resize(verticesPerFrame);
   for (int i = 0; i < verticesPerFrame; ++i) {
     const cVector3 towards = directional ? light : normalizedOrZero(light - poseBuffer[i]);

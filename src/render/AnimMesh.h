@@ -32,9 +32,7 @@ class cAnimMesh {
   std::vector<unsigned char> faceLit;
 
   int faceCount() const { return static_cast<int>(faces.size() / 3); }
-  int frameCount() const {
-    return verticesPerFrame > 0 ? static_cast<int>(vertices.size()) / verticesPerFrame : 0;
-  }
+  int frameCount() const { return verticesPerFrame > 0 ? static_cast<int>(vertices.size()) / verticesPerFrame : 0; }
   // A frame number that exists in this mesh: out-of-range frames show the nearest one.
   int clampFrame(int frame) const;
   bool textured() const { return textureId >= 0 && texCoords.size() >= 2u * verticesPerFrame; }

@@ -77,10 +77,14 @@ void scaleTagOrigins(cAnimPart& part, size_t count, float factor) {
 
 cAnimPart& cAnimModel::part(int index) {
   switch (index) {
-    case PART_LOWER: return lower;
-    case PART_UPPER: return upper;
-    case PART_HEAD: return head;
-    default: return weapon;
+    case PART_LOWER:
+      return lower;
+    case PART_UPPER:
+      return upper;
+    case PART_HEAD:
+      return head;
+    default:
+      return weapon;
   }
 }
 
@@ -139,13 +143,12 @@ bool cAnimModel::loadMD3(const std::string& directory, const std::string& name) 
     const char* modelMessage;
     const char* skinMessage;
   };
-  const cStep steps[] = {
-      {&lower, "_lower.md3", "lower_default.skin", "Cannot load the Lower model: \"%s\"",
-       "Cannot load the Lower skin: \"%s\""},
-      {&upper, "_upper.md3", "upper_default.skin", "Cannot load the Upper model: \"%s\"",
-       "Cannot load the Upper skin: \"%s\""},
-      {&head, "_head.md3", "head_default.skin", "Cannot load the Head model: \"%s\"",
-       "Cannot load the Head skin: \"%s\""}};
+  const cStep steps[] = {{&lower, "_lower.md3", "lower_default.skin", "Cannot load the Lower model: \"%s\"",
+                          "Cannot load the Lower skin: \"%s\""},
+                         {&upper, "_upper.md3", "upper_default.skin", "Cannot load the Upper model: \"%s\"",
+                          "Cannot load the Upper skin: \"%s\""},
+                         {&head, "_head.md3", "head_default.skin", "Cannot load the Head model: \"%s\"",
+                          "Cannot load the Head skin: \"%s\""}};
   for (const cStep& step : steps) {
     const std::string file = partFile(directory, name, step.suffix);
     if (!step.part->loadMD3(file)) {

@@ -51,8 +51,7 @@ bool readMesh(cCffByteReader& in, int numFrames, bool toGame, cAnimMesh& mesh, s
   const uint32_t texCoordCount = in.u32();
   const uint32_t faceCount = in.u32();
   textureName = in.text(cCffFile::TEXTURE_NAME_LENGTH);
-  if (!in.fits(vertexCount, 12) || !in.fits(normalCount, 12) || !in.fits(texCoordCount, 8) ||
-      !in.fits(faceCount, 12))
+  if (!in.fits(vertexCount, 12) || !in.fits(normalCount, 12) || !in.fits(texCoordCount, 8) || !in.fits(faceCount, 12))
     return false;
   mesh.vertices.resize(vertexCount);
   for (cVector3& v : mesh.vertices) v = toGame ? cCffFile::toGameFrame(readVector(in)) : readVector(in);

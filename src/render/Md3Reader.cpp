@@ -104,8 +104,7 @@ bool cMd3Reader::read(const std::vector<unsigned char>& bytes, const std::string
   const int32_t ofsSurfaces = in.i32();
   in.i32();  // end offset
   if (!in.ok() || std::memcmp(magic, "IDP3", 4) != 0 || version != VERSION) return invalid(fileName, part);
-  if (numFrames < 1 || numTags < 0 || numSurfaces < 0 || ofsTags < 0 || ofsSurfaces < 0)
-    return invalid(fileName, part);
+  if (numFrames < 1 || numTags < 0 || numSurfaces < 0 || ofsTags < 0 || ofsSurfaces < 0) return invalid(fileName, part);
 
   const uint64_t tagCount = static_cast<uint64_t>(numFrames) * static_cast<uint64_t>(numTags);
   if (!in.seek(ofsTags) || !in.fits(tagCount, cTagRecord::FILE_SIZE)) return invalid(fileName, part);

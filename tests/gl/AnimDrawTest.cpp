@@ -22,7 +22,8 @@ class AnimDrawTest : public ::testing::Test {
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
     ASSERT_NE(SDL_SetVideoMode(SIZE, SIZE, 0, SDL_OPENGL), nullptr) << SDL_GetError();
-    m_saved = {reinterpret_cast<void*>(ext::glActiveTextureARB), reinterpret_cast<void*>(ext::glClientActiveTextureARB)};
+    m_saved = {reinterpret_cast<void*>(ext::glActiveTextureARB),
+               reinterpret_cast<void*>(ext::glClientActiveTextureARB)};
     ext::glActiveTextureARB = reinterpret_cast<ext::tActiveTextureARB>(platform::glProcAddress("glActiveTextureARB"));
     ext::glClientActiveTextureARB =
         reinterpret_cast<ext::tClientActiveTextureARB>(platform::glProcAddress("glClientActiveTextureARB"));
@@ -186,8 +187,8 @@ TEST_F(AnimDrawTest, ShadowVolumeMarksTheFloorAwayFromTheLight) {
   // the darkening pass looks only for a count other than zero.
   EXPECT_GE(stencilAt(-1.2f, 0), 1);  // behind the torso, seen from the light
   EXPECT_EQ(stencilAt(-1.2f, 1.0f), 0);
-  EXPECT_EQ(stencilAt(1.5f, 0), 0);    // the lit side
-  EXPECT_EQ(stencilAt(-1.8f, 0), 0);   // past the end of the shadow
+  EXPECT_EQ(stencilAt(1.5f, 0), 0);   // the lit side
+  EXPECT_EQ(stencilAt(-1.8f, 0), 0);  // past the end of the shadow
 }
 
 }  // namespace

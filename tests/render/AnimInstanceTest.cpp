@@ -96,7 +96,8 @@ TEST_F(AnimInstanceTest, HeadShadowOffSkipsOnlyTheHeadsVolume) {
   ASSERT_EQ(shadow.visits.size(), 2u);
   EXPECT_EQ(shadow.visits[0].part, &figure->lower);
   EXPECT_EQ(shadow.visits[1].part, &figure->upper);
-  for (cAnimInstance::eWalk mode : {cAnimInstance::WALK_PLAIN, cAnimInstance::WALK_CEL_SHADED, cAnimInstance::WALK_PREPARE}) {
+  for (cAnimInstance::eWalk mode :
+       {cAnimInstance::WALK_PLAIN, cAnimInstance::WALK_CEL_SHADED, cAnimInstance::WALK_PREPARE}) {
     cRecorder other;
     instance.walk(mode, cVector3(), other);
     EXPECT_EQ(other.visits.size(), 3u) << mode;

@@ -80,9 +80,9 @@ TEST_F(AnimModelTest, AnimationListAssignsByNameAndShiftsTheLegs) {
       "footsteps boot\r\n"
       "headoffset 0 0 0\r\n"
       "\r\n";
-  const char* names[] = {"BOTH_DEATH1", "BOTH_DEAD1",  "BOTH_DEATH2", "BOTH_DEAD2",   "BOTH_DEATH3",
+  const char* names[] = {"BOTH_DEATH1", "BOTH_DEAD1",    "BOTH_DEATH2",  "BOTH_DEAD2",    "BOTH_DEATH3",
                          "BOTH_DEAD3",  "TORSO_GESTURE", "TORSO_ATTACK", "TORSO_ATTACK2", "TORSO_DROP",
-                         "TORSO_RAISE", "TORSO_STAND", "TORSO_STAND2", "LEGS_WALKCR",  "LEGS_WALK"};
+                         "TORSO_RAISE", "TORSO_STAND",   "TORSO_STAND2", "LEGS_WALKCR",   "LEGS_WALK"};
   const int first[] = {0, 29, 30, 59, 60, 89, 90, 130, 136, 142, 147, 152, 153, 160, 168};
   for (int i = 0; i < 15; ++i) {
     list += std::to_string(first[i]) + "\t" + (i < 13 ? "5" : "8") + "\t0\t" + std::to_string(10 + i) + "\t\t// " +
@@ -127,7 +127,8 @@ TEST_F(AnimModelTest, SizeFollowsTheTagsAndScaleToSizeScalesEverything) {
   setTestTags(model.lower, {"tag_torso"}, {{cVector3(0, 4, 0)}});
   setTestBox(model.upper, {{cVector3(-2, 0, -1), cVector3(2, 10, 1)}}, 0, 0, 0);
   setTestTags(model.upper, {"tag_head"}, {{cVector3(0, 10, 0)}});
-  setTestBox(model.head, {{cVector3(-1, 0, -1), cVector3(1, 16, 1)}, {cVector3(-1, 0, -1), cVector3(1, 16, 1)}}, 0, 0, 0);
+  setTestBox(model.head, {{cVector3(-1, 0, -1), cVector3(1, 16, 1)}, {cVector3(-1, 0, -1), cVector3(1, 16, 1)}}, 0, 0,
+             0);
   setTestTags(model.head, {"tag_top"}, {{cVector3(0, 1, 0)}, {cVector3(0, 1, 0)}});
   EXPECT_FLOAT_EQ(model.size(), 30.0f);
 

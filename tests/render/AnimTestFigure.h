@@ -21,7 +21,8 @@ inline cAnimMesh testBoxMesh(const std::vector<cTestBox>& frames) {
   mesh.verticesPerFrame = 8;
   for (const cTestBox& b : frames) {
     for (int i = 0; i < 8; ++i)
-      mesh.vertices.push_back(cVector3(i & 1 ? b.max.x : b.min.x, i & 2 ? b.max.y : b.min.y, i & 4 ? b.max.z : b.min.z));
+      mesh.vertices.push_back(
+          cVector3(i & 1 ? b.max.x : b.min.x, i & 2 ? b.max.y : b.min.y, i & 4 ? b.max.z : b.min.z));
   }
   // Quads by corner bits; each is split in two and turned to face outwards clockwise.
   const int quads[6][4] = {{0, 2, 6, 4}, {1, 3, 7, 5}, {0, 1, 5, 4}, {2, 3, 7, 6}, {0, 1, 3, 2}, {4, 5, 7, 6}};
@@ -73,21 +74,25 @@ inline void setTestBox(cAnimPart& part, const std::vector<cTestBox>& frames, uns
 
 // Legs (red) from y = -2 to 0, torso (green) from 0 to 1.6, head (blue) 0.8 high; frame 1 lifts
 // the torso tag by 0.4. upperTags lists the torso's tags in order ("tag_head" among them).
-inline std::shared_ptr<cAnimModel> makeTestFigure(
-    const std::vector<std::string>& upperTags = {"tag_head", "tag_weapon"}) {
+inline std::shared_ptr<cAnimModel> makeTestFigure(const std::vector<std::string>& upperTags = {"tag_head",
+                                                                                               "tag_weapon"}) {
   auto model = std::make_shared<cAnimModel>();
-  setTestBox(model->lower, {{cVector3(-0.5f, -2, -0.3f), cVector3(0.5f, 0, 0.3f)},
-                            {cVector3(-0.5f, -2, -0.3f), cVector3(0.5f, 0.4f, 0.3f)}},
-             220, 40, 40);
+  setTestBox(
+      model->lower,
+      {{cVector3(-0.5f, -2, -0.3f), cVector3(0.5f, 0, 0.3f)}, {cVector3(-0.5f, -2, -0.3f), cVector3(0.5f, 0.4f, 0.3f)}},
+      220, 40, 40);
   setTestTags(model->lower, {"tag_torso"}, {{cVector3(0, 0, 0)}, {cVector3(0, 0.4f, 0)}});
-  setTestBox(model->upper, {{cVector3(-0.7f, 0, -0.3f), cVector3(0.7f, 1.6f, 0.3f)},
-                            {cVector3(-0.7f, 0, -0.3f), cVector3(0.7f, 1.6f, 0.3f)}},
+  setTestBox(model->upper,
+             {{cVector3(-0.7f, 0, -0.3f), cVector3(0.7f, 1.6f, 0.3f)},
+              {cVector3(-0.7f, 0, -0.3f), cVector3(0.7f, 1.6f, 0.3f)}},
              40, 220, 40);
   std::vector<cVector3> frameTags;
-  for (const std::string& name : upperTags) frameTags.push_back(name == "tag_head" ? cVector3(0, 1.7f, 0) : cVector3(0.9f, 1, 0));
+  for (const std::string& name : upperTags)
+    frameTags.push_back(name == "tag_head" ? cVector3(0, 1.7f, 0) : cVector3(0.9f, 1, 0));
   setTestTags(model->upper, upperTags, {frameTags, frameTags});
-  setTestBox(model->head, {{cVector3(-0.4f, 0, -0.3f), cVector3(0.4f, 0.8f, 0.3f)},
-                           {cVector3(-0.4f, 0, -0.3f), cVector3(0.4f, 0.8f, 0.3f)}},
+  setTestBox(model->head,
+             {{cVector3(-0.4f, 0, -0.3f), cVector3(0.4f, 0.8f, 0.3f)},
+              {cVector3(-0.4f, 0, -0.3f), cVector3(0.4f, 0.8f, 0.3f)}},
              40, 40, 220);
   setTestTags(model->head, {"tag_top"}, {{cVector3(0, 0.8f, 0)}, {cVector3(0, 0.8f, 0)}});
   model->partCount = 3;

@@ -154,7 +154,8 @@ TEST_F(CffFileTest, StoredHashIsNotTrusted) {
   cAnimPart back;
   ASSERT_TRUE(back.readCFF("hash.cff"));
   // B + O*1 + T*2 + H*3 + _*4 + D*5 + E*6 + A*7 + T*8 + H*9 + 1*10
-  const int32_t expected = 66 + 79 * 1 + 84 * 2 + 72 * 3 + 95 * 4 + 68 * 5 + 69 * 6 + 65 * 7 + 84 * 8 + 72 * 9 + 49 * 10;
+  const int32_t expected =
+      66 + 79 * 1 + 84 * 2 + 72 * 3 + 95 * 4 + 68 * 5 + 69 * 6 + 65 * 7 + 84 * 8 + 72 * 9 + 49 * 10;
   EXPECT_EQ(back.animations[0].nameHash, expected);
 }
 

@@ -168,23 +168,31 @@ INSTANTIATE_TEST_SUITE_P(
         cBrokenCase{"magic", [](cMd3TestFile&, std::vector<unsigned char>& b) { b[3] = '2'; }},
         cBrokenCase{"version", [](cMd3TestFile&, std::vector<unsigned char>& b) { cMd3TestFile::patch(b, 4, 14); }},
         cBrokenCase{"no frames",
-                    [](cMd3TestFile&, std::vector<unsigned char>& b) { cMd3TestFile::patch(b, cMd3TestFile::FRAMES_FIELD, 0); }},
-        cBrokenCase{"tags past the end",
-                    [](cMd3TestFile&, std::vector<unsigned char>& b) { cMd3TestFile::patch(b, cMd3TestFile::TAGS_FIELD, 100000); }},
-        cBrokenCase{"negative tag count",
-                    [](cMd3TestFile&, std::vector<unsigned char>& b) { cMd3TestFile::patch(b, cMd3TestFile::TAGS_FIELD, -1); }},
-        cBrokenCase{"surface offset past the end",
                     [](cMd3TestFile&, std::vector<unsigned char>& b) {
-                      cMd3TestFile::patch(b, cMd3TestFile::OFS_SURFACES_FIELD, 1 << 30);
+                      cMd3TestFile::patch(b, cMd3TestFile::FRAMES_FIELD, 0);
                     }},
+        cBrokenCase{"tags past the end",
+                    [](cMd3TestFile&, std::vector<unsigned char>& b) {
+                      cMd3TestFile::patch(b, cMd3TestFile::TAGS_FIELD, 100000);
+                    }},
+        cBrokenCase{
+            "negative tag count",
+            [](cMd3TestFile&, std::vector<unsigned char>& b) { cMd3TestFile::patch(b, cMd3TestFile::TAGS_FIELD, -1); }},
+        cBrokenCase{
+            "surface offset past the end",
+            [](cMd3TestFile&,
+               std::vector<unsigned char>& b) { cMd3TestFile::patch(b, cMd3TestFile::OFS_SURFACES_FIELD, 1 << 30); }},
         cBrokenCase{"more surfaces than the file holds",
-                    [](cMd3TestFile&, std::vector<unsigned char>& b) { cMd3TestFile::patch(b, cMd3TestFile::SURFACES_FIELD, 2); }},
-        cBrokenCase{"huge triangle count",
-                    [](cMd3TestFile&, std::vector<unsigned char>& b) { cMd3TestFile::patch(b, SURFACE + 84, 0x7fffffff); }},
+                    [](cMd3TestFile&,
+                       std::vector<unsigned char>& b) { cMd3TestFile::patch(b, cMd3TestFile::SURFACES_FIELD, 2); }},
+        cBrokenCase{
+            "huge triangle count",
+            [](cMd3TestFile&, std::vector<unsigned char>& b) { cMd3TestFile::patch(b, SURFACE + 84, 0x7fffffff); }},
         cBrokenCase{"vertex count past the end",
                     [](cMd3TestFile&, std::vector<unsigned char>& b) { cMd3TestFile::patch(b, SURFACE + 80, 5000); }},
-        cBrokenCase{"triangle index past the vertices",
-                    [](cMd3TestFile&, std::vector<unsigned char>& b) { cMd3TestFile::patch(b, SURFACE + 108 + 68 + 8, 3); }},
+        cBrokenCase{
+            "triangle index past the vertices",
+            [](cMd3TestFile&, std::vector<unsigned char>& b) { cMd3TestFile::patch(b, SURFACE + 108 + 68 + 8, 3); }},
         cBrokenCase{"surface frames disagree",
                     [](cMd3TestFile&, std::vector<unsigned char>& b) { cMd3TestFile::patch(b, SURFACE + 72, 2); }},
         cBrokenCase{"truncated", [](cMd3TestFile&, std::vector<unsigned char>& b) { b.resize(b.size() - 4); }},
