@@ -66,7 +66,7 @@ bool writeTga(const std::string& path, const cCanvas& canvas, bool withAlpha) {
   out.u16(static_cast<uint16_t>(canvas.width()));
   out.u16(static_cast<uint16_t>(canvas.height()));
   out.u8(withAlpha ? 32 : 24);
-  out.u8(static_cast<uint8_t>(0x20 | (withAlpha ? 8 : 0)));
+  out.u8(static_cast<uint8_t>(withAlpha ? 8 : 0));
   const std::vector<uint8_t> rgb = canvas.toBytes(withAlpha);
   const size_t channels = withAlpha ? 4 : 3;
   for (size_t i = 0; i < rgb.size(); i += channels) {

@@ -27,9 +27,10 @@ class cByteWriter {
 bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes);
 bool writeTextFile(const std::string& path, const std::string& text);
 
-// Uncompressed TGA (type 2), stored top row first with the top-left origin bit set:
-// the game's loader turns the file's last row into texture row 0, so the picture's
-// top edge ends up at texture coordinate t = 1.
+// Uncompressed TGA (type 2), stored top row first with the origin bit left at bottom-left:
+// the game's loader turns the file's last row into texture row 0, so the picture's top
+// edge ends up at texture coordinate t = 1, as the font and every other user expect. An
+// image viewer therefore shows these pictures upside down.
 bool writeTga(const std::string& path, const cCanvas& canvas, bool withAlpha);
 
 // 24-bit BMP, bottom row first (the standard order), 40-byte information header.
