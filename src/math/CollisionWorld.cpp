@@ -1,5 +1,6 @@
 #include "math/CollisionWorld.h"
 
+#include <cmath>
 #include <memory>
 
 #include "core/EventQueue.h"
@@ -34,6 +35,26 @@ float sweepCapsuleVsModel(const cCapsule& c, const cSegment& m, float best, cons
     if (best < MODEL_BLOCKED) return 0.0f;
   }
   return best;
+}
+
+// Where two faces meet along an edge (the top of a step and its riser) the probe meets both at
+// the same moment, give or take rounding, and each reports its own plane. The ground is the most
+// upward of the faces met first, so the step's top counts and not its riser.
+constexpr float CONTACT_TIE = 0.0001f;
+
+cVector3 flattestFirstContact(const cCapsule& c, const cSegment& m, const cModelList& models, float first,
+                              cVector3 normal) {
+  for (const cModel* model : models) {
+    for (const cMesh& mesh : model->meshes) {
+      const size_t corners = static_cast<size_t>(mesh.faceCount()) * 3;
+      for (size_t k = 0; k < corners; k += 3) {
+        cVector3 n;
+        const float t = sweepCapsuleVsTriangle(c, m, 1.0f, mesh.vertices.data(), &mesh.faces[k], n);
+        if (t < 1.0f && std::fabs(t - first) <= CONTACT_TIE && n.y > normal.y) normal = n;
+      }
+    }
+  }
+  return normal;
 }
 
 }  // namespace
@@ -190,6 +211,8 @@ void cCollisionWorld::moveCharacter(size_t i) {
   cVector3 groundNormal;
   test.translate(m.start, m.end, tMove * SWEEP_TRAVEL);
   const float tDown = sweepCapsule(test, down, m_models, groundNormal);
+  if (tDown < GROUND_PROBE && groundNormal.y < STEEP_GROUND_Y)
+    groundNormal = flattestFirstContact(test, down, m_models, tDown, groundNormal);
   if (tDown > SWEEP_BLOCKED) test.translate(down.start, down.end, tDown * SWEEP_TRAVEL);
 
   if (touchBodies(i, test)) {
