@@ -10,12 +10,12 @@
 
 #include "math/Geometry.h"
 #include "math/Vector3.h"
+#include "render/Model.h"
 
 class cByteReader;
 class cByteWriter;
 class cFrustum;
 class cMaterialTable;
-class cModel;
 class cOctree;
 
 // Leaf models handed out by the queries; the tree owns them until it is rebuilt, reloaded or
