@@ -62,7 +62,8 @@ void BM_TraceSegment10000(benchmark::State& state) {
   for (int i = 0; i < 10000; ++i) {
     const float x = static_cast<float>(std::rand() % 180 - 90), z = static_cast<float>(std::rand() % 180 - 90);
     const cVector3 from(x, benchHeight(x, z) + 2.0f, z);
-    const cVector3 to = from + cVector3(static_cast<float>(std::rand() % 9 - 4), -3.0f, static_cast<float>(std::rand() % 9 - 4));
+    const cVector3 to =
+        from + cVector3(static_cast<float>(std::rand() % 9 - 4), -3.0f, static_cast<float>(std::rand() % 9 - 4));
     segments.push_back(cSegment(from, to));
   }
   for (auto _ : state) {

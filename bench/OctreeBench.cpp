@@ -35,8 +35,8 @@ void BM_OctreeFrustumCulling(benchmark::State& state) {
   tree.build(terrain, 450, 4, false);
   // gluPerspective(60, 4/3, 0.5, 500) from (0, 5, 60) looking along -z.
   const float f = 1.7320508f, n = 0.5f, far = 500;
-  const float projection[16] = {f / (4.0f / 3.0f), 0, 0, 0, 0, f, 0, 0, 0, 0, (far + n) / (n - far), -1,
-                                0, 0, 2 * far * n / (n - far), 0};
+  const float projection[16] = {f / (4.0f / 3.0f),       0, 0, 0, 0, f, 0, 0, 0, 0, (far + n) / (n - far), -1, 0, 0,
+                                2 * far * n / (n - far), 0};
   const float view[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, -5, -60, 1};
   cFrustum::instance()->setFromMatrices(projection, view);
   for (auto _ : state) {

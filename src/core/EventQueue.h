@@ -22,6 +22,7 @@ class cEventQueue {
   void post(int type, cController* first, cController* second, float value);
   // Handles what was posted during the frame, after the collision step.
   void process(eGameState* state);
+
  private:
   cEventQueue() = default;
 

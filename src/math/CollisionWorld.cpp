@@ -126,7 +126,8 @@ bool capsuleOverlapsModels(const cCapsule& capsule, const cModelList& models) {
       const size_t corners = static_cast<size_t>(mesh.faceCount()) * 3;
       for (size_t k = 0; k < corners; k += 3)
         if (triangleNear(mesh.vertices.data(), &mesh.faces[k], shape) &&
-            capsuleOverlapsTriangle(capsule, mesh.vertices.data(), &mesh.faces[k]) != 0) return true;
+            capsuleOverlapsTriangle(capsule, mesh.vertices.data(), &mesh.faces[k]) != 0)
+          return true;
     }
   }
   return false;
@@ -374,7 +375,9 @@ bool cCollisionWorld::sphereOverlapsLevel(const cSphere& sphere) {
     for (const cMesh& mesh : model->meshes) {
       const size_t corners = static_cast<size_t>(mesh.faceCount()) * 3;
       for (size_t k = 0; k < corners; k += 3)
-        if (triangleNear(mesh.vertices.data(), &mesh.faces[k], ball) && sphereOverlapsTriangle(sphere, mesh.vertices.data(), &mesh.faces[k])) return true;
+        if (triangleNear(mesh.vertices.data(), &mesh.faces[k], ball) &&
+            sphereOverlapsTriangle(sphere, mesh.vertices.data(), &mesh.faces[k]))
+          return true;
     }
   }
   return false;

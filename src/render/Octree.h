@@ -113,8 +113,8 @@ class cOctree {
  private:
   struct cFaceSet;
 
-  void buildNode(cOctreeNode& node, const cModel& model, const cFaceSet& faces, int faceCount,
-                 const cVector3& centre, float size);
+  void buildNode(cOctreeNode& node, const cModel& model, const cFaceSet& faces, int faceCount, const cVector3& centre,
+                 float size);
   void splitNode(cOctreeNode& node, const cModel& model, const cFaceSet& faces);
   void makeLeaf(cOctreeNode& node, const cModel& model, const cFaceSet& faces, int faceCount);
   void makeDisplayLists(cOctreeNode& node);

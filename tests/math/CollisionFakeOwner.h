@@ -16,9 +16,7 @@ class cFakeOwner : public cCollisionOwner {
   bool controllerEnabled() const override { return enabled; }
   void collisionHit(const cVector3& v) override { hits.push_back(v); }
   // Only ever compared, never followed.
-  cController* controller() const override {
-    return reinterpret_cast<cController*>(const_cast<cFakeOwner*>(this));
-  }
+  cController* controller() const override { return reinterpret_cast<cController*>(const_cast<cFakeOwner*>(this)); }
 
   cCollisionBody* body = nullptr;
   cVector3 position;

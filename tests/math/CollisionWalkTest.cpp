@@ -60,8 +60,7 @@ TEST(CollisionWalk, MinuteAcrossSlopesStepsAndWallsNeverEntersOrFallsThrough) {
   cFakeOwner player;
   const cVector3 spawn(0, 1.3f, 0);
   player.position = spawn;
-  cCollisionBody body(cCapsule(cSegment(spawn + cVector3(0, 0.35f, 0), spawn + cVector3(0, -0.85f, 0)), 0.4f),
-                      &player);
+  cCollisionBody body(cCapsule(cSegment(spawn + cVector3(0, 0.35f, 0), spawn + cVector3(0, -0.85f, 0)), 0.4f), &player);
   body.flags = cCollisionBody::PLAYER_FLAGS;
   world->addBody(body);
 
