@@ -47,8 +47,7 @@ bool clampToSegment(const cSegment& s, float param, cVector3& point) {
 
 }  // namespace
 
-cVector3 closestPointOnSegment(const cVector3& p, const cVector3& origin, const cVector3& unitDirection,
-                               float length) {
+cVector3 closestPointOnSegment(const cVector3& p, const cVector3& origin, const cVector3& unitDirection, float length) {
   float t = cVector3::dot(unitDirection, p - origin);
   if (t < 0.0f) t = 0.0f;
   if (t >= length) t = length;
@@ -103,9 +102,8 @@ float movingPointVsSphere(const cSphere& sphere, const cVector3& p, const cVecto
   const cVector3 k(sphere.x, sphere.y, sphere.z);
   const float qa = cVector3::dot(v, v);
   const float b = (cVector3::dot(p, v) - cVector3::dot(k, v)) / qa;
-  const float c = (cVector3::dot(p, p) - 2.0f * cVector3::dot(p, k) + cVector3::dot(k, k) -
-                   sphere.radius * sphere.radius) /
-                  qa;
+  const float c =
+      (cVector3::dot(p, p) - 2.0f * cVector3::dot(p, k) + cVector3::dot(k, k) - sphere.radius * sphere.radius) / qa;
   const float disc = b * b - c;
   if (disc >= 0.0f) return -b - std::sqrt(disc);
   return -1.0f;
@@ -213,8 +211,8 @@ struct cSweepEnd {
 };
 
 // Face contact of one end sphere: the sphere's lowest point towards the plane lands inside it.
-void sweepFace(const cPlane& plane, const cSweepEnd& end, float r, const cVector3* vertices,
-               const uint32_t* indices, float& best, bool& faceCandidate, cVector3& normalOut) {
+void sweepFace(const cPlane& plane, const cSweepEnd& end, float r, const cVector3* vertices, const uint32_t* indices,
+               float& best, bool& faceCandidate, cVector3& normalOut) {
   const float v = cVector3::dot(plane.normal, end.displacement);
   if (std::fabs(v) <= FACE_PARALLEL) return;
   const float dist = plane.distance(end.centre);

@@ -11,17 +11,17 @@
 // callers pass them updated unless a function says it updates a copy itself.
 
 // Tuning of the sweeps; the collision world uses the same values.
-constexpr float SWEEP_TRAVEL = 0.95f;       // part of a free sweep actually travelled
-constexpr float SWEEP_BLOCKED = 0.01f;      // a world sweep below this is blocked
-constexpr float MODEL_BLOCKED = 0.1f;       // a single model sweep below this blocks the movement
-constexpr float GROUND_PROBE = 0.99f;       // a step-down probe below this found ground
-constexpr float STEEP_GROUND_Y = 0.6f;      // ground normals with y below this are too steep
-constexpr float SIMPLE_GROUND = 0.999f;     // ground threshold of the simple mover
-constexpr float EDGE_SAMPLE = 0.999f;       // second sample of the edge depth
-constexpr float EDGE_STEP = 0.001f;         // interpolation step of the edge depth
-constexpr float EDGE_MARGIN = 0.05f;        // radius margin when confirming an edge contact
-constexpr float CYLINDER_ACCEPT = 1.05f;    // factor on r^2 for an edge-cylinder contact
-constexpr float FACE_PARALLEL = 0.0001f;    // face contacts skip centres moving along the plane
+constexpr float SWEEP_TRAVEL = 0.95f;     // part of a free sweep actually travelled
+constexpr float SWEEP_BLOCKED = 0.01f;    // a world sweep below this is blocked
+constexpr float MODEL_BLOCKED = 0.1f;     // a single model sweep below this blocks the movement
+constexpr float GROUND_PROBE = 0.99f;     // a step-down probe below this found ground
+constexpr float STEEP_GROUND_Y = 0.6f;    // ground normals with y below this are too steep
+constexpr float SIMPLE_GROUND = 0.999f;   // ground threshold of the simple mover
+constexpr float EDGE_SAMPLE = 0.999f;     // second sample of the edge depth
+constexpr float EDGE_STEP = 0.001f;       // interpolation step of the edge depth
+constexpr float EDGE_MARGIN = 0.05f;      // radius margin when confirming an edge contact
+constexpr float CYLINDER_ACCEPT = 1.05f;  // factor on r^2 for an edge-cylinder contact
+constexpr float FACE_PARALLEL = 0.0001f;  // face contacts skip centres moving along the plane
 constexpr float DIRECTIONS_PARALLEL = 0.00001f;
 // 0.99 of a full turn, with pi in single precision.
 constexpr double ANGLE_SUM_INSIDE = 6.220353627204895;
@@ -32,8 +32,7 @@ struct cClosestPoints {
 };
 
 // origin + direction * t, t = dot(direction, p - origin) clamped to [0, length].
-cVector3 closestPointOnSegment(const cVector3& p, const cVector3& origin, const cVector3& unitDirection,
-                               float length);
+cVector3 closestPointOnSegment(const cVector3& p, const cVector3& origin, const cVector3& unitDirection, float length);
 cClosestPoints closestPointsSegments(const cSegment& a, const cSegment& b);
 // The carrier lines, unclamped.
 cClosestPoints closestPointsLines(const cSegment& a, const cSegment& b);

@@ -1,5 +1,6 @@
 #include "math/CollisionWorld.h"
 
+#include <cmath>
 #include <memory>
 
 #include "core/EventQueue.h"
@@ -23,17 +24,85 @@ void scaleMove(cSegment& m, float factor) {
   m.end *= factor;
 }
 
+// Axis-aligned bounds used to pass over triangles that no test could accept: every contact the
+// primitive tests report lies within the radius of the swept shape and, allowing for the slack
+// of the angle-sum inside test, on the triangle.
+struct cBounds {
+  cVector3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
+
+  void add(const cVector3& p) {
+    lo = cVector3(std::fmin(lo.x, p.x), std::fmin(lo.y, p.y), std::fmin(lo.z, p.z));
+    hi = cVector3(std::fmax(hi.x, p.x), std::fmax(hi.y, p.y), std::fmax(hi.z, p.z));
+  }
+  void grow(float by) {
+    lo -= cVector3(by, by, by);
+    hi += cVector3(by, by, by);
+  }
+  bool overlaps(const cBounds& o) const {
+    return lo.x <= o.hi.x && o.lo.x <= hi.x && lo.y <= o.hi.y && o.lo.y <= hi.y && lo.z <= o.hi.z && o.lo.z <= hi.z;
+  }
+};
+
+// The angle-sum test accepts points up to about a hundredth of an edge outside the triangle.
+constexpr float TRIANGLE_SLACK = 0.02f;
+constexpr float BOUNDS_MARGIN = 0.001f;
+
+bool triangleNear(const cVector3* v, const uint32_t* idx, const cBounds& shape) {
+  cBounds tri;
+  tri.add(v[idx[0]]);
+  tri.add(v[idx[1]]);
+  tri.add(v[idx[2]]);
+  const cVector3 extent = tri.hi - tri.lo;
+  tri.grow(TRIANGLE_SLACK * std::fmax(extent.x, std::fmax(extent.y, extent.z)) + BOUNDS_MARGIN);
+  return tri.overlaps(shape);
+}
+
+// The capsule over the whole movement, wide enough for the edge tests' margins.
+cBounds sweptBounds(const cCapsule& c, const cSegment& m) {
+  cBounds b;
+  b.add(c.start);
+  b.add(c.end);
+  b.add(c.start + m.start);
+  b.add(c.end + m.end);
+  b.grow(c.radius * std::sqrt(CYLINDER_ACCEPT) + EDGE_MARGIN + BOUNDS_MARGIN);
+  return b;
+}
+
 // Fraction of a movement against one model; any contact nearer than a tenth blocks it all.
 float sweepCapsuleVsModel(const cCapsule& c, const cSegment& m, float best, const cModel& model, cVector3& normal) {
+  const cBounds swept = sweptBounds(c, m);
   for (const cMesh& mesh : model.meshes) {
     const size_t corners = static_cast<size_t>(mesh.faceCount()) * 3;
     for (size_t k = 0; k < corners; k += 3) {
+      if (!triangleNear(mesh.vertices.data(), &mesh.faces[k], swept)) continue;
       best = sweepCapsuleVsTriangle(c, m, best, mesh.vertices.data(), &mesh.faces[k], normal);
       if (best < MODEL_BLOCKED) return 0.0f;
     }
     if (best < MODEL_BLOCKED) return 0.0f;
   }
   return best;
+}
+
+// Where two faces meet along an edge (the top of a step and its riser) the probe meets both at
+// the same moment, give or take rounding, and each reports its own plane. The ground is the most
+// upward of the faces met first, so the step's top counts and not its riser.
+constexpr float CONTACT_TIE = 0.0001f;
+
+cVector3 flattestFirstContact(const cCapsule& c, const cSegment& m, const cModelList& models, float first,
+                              cVector3 normal) {
+  const cBounds swept = sweptBounds(c, m);
+  for (const cModel* model : models) {
+    for (const cMesh& mesh : model->meshes) {
+      const size_t corners = static_cast<size_t>(mesh.faceCount()) * 3;
+      for (size_t k = 0; k < corners; k += 3) {
+        if (!triangleNear(mesh.vertices.data(), &mesh.faces[k], swept)) continue;
+        cVector3 n;
+        const float t = sweepCapsuleVsTriangle(c, m, 1.0f, mesh.vertices.data(), &mesh.faces[k], n);
+        if (t < 1.0f && std::fabs(t - first) <= CONTACT_TIE && n.y > normal.y) normal = n;
+      }
+    }
+  }
+  return normal;
 }
 
 }  // namespace
@@ -48,11 +117,17 @@ float sweepCapsule(const cCapsule& capsule, const cSegment& movement, const cMod
 }
 
 bool capsuleOverlapsModels(const cCapsule& capsule, const cModelList& models) {
+  cBounds shape;
+  shape.add(capsule.start);
+  shape.add(capsule.end);
+  shape.grow(capsule.radius + BOUNDS_MARGIN);
   for (const cModel* model : models) {
     for (const cMesh& mesh : model->meshes) {
       const size_t corners = static_cast<size_t>(mesh.faceCount()) * 3;
       for (size_t k = 0; k < corners; k += 3)
-        if (capsuleOverlapsTriangle(capsule, mesh.vertices.data(), &mesh.faces[k]) != 0) return true;
+        if (triangleNear(mesh.vertices.data(), &mesh.faces[k], shape) &&
+            capsuleOverlapsTriangle(capsule, mesh.vertices.data(), &mesh.faces[k]) != 0)
+          return true;
     }
   }
   return false;
@@ -61,12 +136,17 @@ bool capsuleOverlapsModels(const cCapsule& capsule, const cModelList& models) {
 float traceSegment(const cSegment& segment, cOctree& octree) {
   cModelList models;
   octree.collectSegment(segment, models);
+  cBounds path;
+  path.add(segment.start);
+  path.add(segment.end);
+  path.grow(BOUNDS_MARGIN);
   float best = 1.0f;
   for (const cModel* model : models) {
     float modelBest = best;
     for (const cMesh& mesh : model->meshes) {
       const size_t corners = static_cast<size_t>(mesh.faceCount()) * 3;
       for (size_t k = 0; k < corners && modelBest > SWEEP_BLOCKED; k += 3) {
+        if (!triangleNear(mesh.vertices.data(), &mesh.faces[k], path)) continue;
         const float t = segmentVsTriangle(segment.start, segment.end, mesh.vertices.data(), &mesh.faces[k]);
         if (t < modelBest) modelBest = t;
       }
@@ -190,6 +270,8 @@ void cCollisionWorld::moveCharacter(size_t i) {
   cVector3 groundNormal;
   test.translate(m.start, m.end, tMove * SWEEP_TRAVEL);
   const float tDown = sweepCapsule(test, down, m_models, groundNormal);
+  if (tDown < GROUND_PROBE && groundNormal.y < STEEP_GROUND_Y)
+    groundNormal = flattestFirstContact(test, down, m_models, tDown, groundNormal);
   if (tDown > SWEEP_BLOCKED) test.translate(down.start, down.end, tDown * SWEEP_TRAVEL);
 
   if (touchBodies(i, test)) {
@@ -286,11 +368,16 @@ bool cCollisionWorld::touchBodies(size_t i, const cCapsule& capsule) {
 
 bool cCollisionWorld::sphereOverlapsLevel(const cSphere& sphere) {
   m_geometry.collectSphere(sphere, m_models);
+  cBounds ball;
+  ball.add(cVector3(sphere.x, sphere.y, sphere.z));
+  ball.grow(sphere.radius + BOUNDS_MARGIN);
   for (const cModel* model : m_models) {
     for (const cMesh& mesh : model->meshes) {
       const size_t corners = static_cast<size_t>(mesh.faceCount()) * 3;
       for (size_t k = 0; k < corners; k += 3)
-        if (sphereOverlapsTriangle(sphere, mesh.vertices.data(), &mesh.faces[k])) return true;
+        if (triangleNear(mesh.vertices.data(), &mesh.faces[k], ball) &&
+            sphereOverlapsTriangle(sphere, mesh.vertices.data(), &mesh.faces[k]))
+          return true;
     }
   }
   return false;

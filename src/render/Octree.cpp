@@ -483,8 +483,7 @@ void cOctree::write(cByteWriter& out, const cMaterialTable& table) const { write
 
 bool cOctree::readNode(cOctreeNode& node, uint32_t type, cByteReader& in, const cMaterialTable& table) {
   if (type != RECORD_INTERNAL && type != RECORD_LEAF) return false;
-  if (!in.f32(node.centre.x) || !in.f32(node.centre.y) || !in.f32(node.centre.z) || !in.f32(node.size))
-    return false;
+  if (!in.f32(node.centre.x) || !in.f32(node.centre.y) || !in.f32(node.centre.z) || !in.f32(node.size)) return false;
   if (type == RECORD_INTERNAL) {
     node.internal = true;
     if (m_depth >= MAX_READ_DEPTH) return false;

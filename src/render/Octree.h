@@ -10,12 +10,12 @@
 
 #include "math/Geometry.h"
 #include "math/Vector3.h"
+#include "render/Model.h"
 
 class cByteReader;
 class cByteWriter;
 class cFrustum;
 class cMaterialTable;
-class cModel;
 class cOctree;
 
 // Leaf models handed out by the queries; the tree owns them until it is rebuilt, reloaded or
@@ -113,8 +113,8 @@ class cOctree {
  private:
   struct cFaceSet;
 
-  void buildNode(cOctreeNode& node, const cModel& model, const cFaceSet& faces, int faceCount,
-                 const cVector3& centre, float size);
+  void buildNode(cOctreeNode& node, const cModel& model, const cFaceSet& faces, int faceCount, const cVector3& centre,
+                 float size);
   void splitNode(cOctreeNode& node, const cModel& model, const cFaceSet& faces);
   void makeLeaf(cOctreeNode& node, const cModel& model, const cFaceSet& faces, int faceCount);
   void makeDisplayLists(cOctreeNode& node);

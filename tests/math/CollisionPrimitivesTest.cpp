@@ -217,7 +217,8 @@ TEST(CollisionPrimitives, TriangleOverlapsBox) {
   EXPECT_TRUE(triangleOverlapsBox(centre, 1, cVector3(2.5f, 0, 0), cVector3(0, 2.5f, 0), cVector3(0, 0, 2.5f)));
   // A thin sliver beyond the edge (1, 1, z), inside the plane of the box's diagonal: only an
   // edge-cross axis separates it.
-  EXPECT_FALSE(triangleOverlapsBox(centre, 1, cVector3(2.2f, 0.1f, 0), cVector3(0.1f, 2.2f, 0), cVector3(2.0f, 0.3f, 0.1f)));
+  EXPECT_FALSE(
+      triangleOverlapsBox(centre, 1, cVector3(2.2f, 0.1f, 0), cVector3(0.1f, 2.2f, 0), cVector3(2.0f, 0.3f, 0.1f)));
 }
 
 }  // namespace

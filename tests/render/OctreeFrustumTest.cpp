@@ -42,9 +42,9 @@ TEST(OctreeFrustum, PerspectivePlanesAreUnitAndFaceInwards) {
     EXPECT_NEAR(p[0] * p[0] + p[1] * p[1] + p[2] * p[2], 1.0f, 1e-5f);
     EXPECT_TRUE(inFront(p, 0, 0, -5)) << "plane " << i;  // fifteen in front of the eye
   }
-  EXPECT_FALSE(inFront(f->plane(cFrustum::PLANE_NEAR), 0, 0, 9.5f));   // behind the near plane
-  EXPECT_FALSE(inFront(f->plane(cFrustum::PLANE_FAR), 0, 0, -100));    // beyond the far plane
-  EXPECT_FALSE(inFront(f->plane(cFrustum::PLANE_RIGHT), 20, 0, 0));     // off to the right
+  EXPECT_FALSE(inFront(f->plane(cFrustum::PLANE_NEAR), 0, 0, 9.5f));  // behind the near plane
+  EXPECT_FALSE(inFront(f->plane(cFrustum::PLANE_FAR), 0, 0, -100));   // beyond the far plane
+  EXPECT_FALSE(inFront(f->plane(cFrustum::PLANE_RIGHT), 20, 0, 0));   // off to the right
   EXPECT_FALSE(inFront(f->plane(cFrustum::PLANE_TOP), 0, 20, 0));
   EXPECT_EQ(f->testCube(cVector3(0, 0, 0), 2), cFrustum::CUBE_INSIDE);
   EXPECT_EQ(f->testCube(cVector3(0, 0, 30), 2), cFrustum::CUBE_OUTSIDE);  // behind the camera

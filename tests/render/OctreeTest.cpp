@@ -433,9 +433,9 @@ TEST_F(OctreeFile, HandBuiltFileReads) {
     b.u32(1);                                    // meshCount
     b.u32(0).u32(3).u32(1).u32(0).u8(0).u32(0);  // material, counts, layers, layer2Count
     b.f32(1).f32(-1).f32(-1).f32(3).f32(-1).f32(-1).f32(1).f32(-1).f32(-3);
-    b.u8(0);                       // no normals
-    b.u32(0).u32(1).u32(2);        // faces
-    b.u32(0).u32(0).u32(0);        // faceTexCoords
+    b.u8(0);                 // no normals
+    b.u32(0).u32(1).u32(2);  // faces
+    b.u32(0).u32(0).u32(0);  // faceTexCoords
   }
   cByteReader in(b.data);
   cMaterialTable table;
@@ -453,7 +453,7 @@ TEST_F(OctreeFile, HandBuiltFileReads) {
 
 TEST_F(OctreeFile, UnknownRecordTypeIsRefused) {
   cBytes b;
-  b.u32(0);                                       // no materials
+  b.u32(0);                                            // no materials
   b.u32(0).f32(0).f32(0).f32(0).f32(8).u32(2).u32(7);  // second child of unknown type 7
   cByteReader in(b.data);
   cMaterialTable table;

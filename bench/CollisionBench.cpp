@@ -1,0 +1,78 @@
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "BenchTerrain.h"
+#include "math/CollisionWorld.h"
+
+namespace {
+
+class cBenchOwner : public cCollisionOwner {
+ public:
+  void linkCollisionBody(cCollisionBody* b) override { body = b; }
+  float boundingRadius() const override { return radius; }
+  void setBoundingRadius(float r) override { radius = r; }
+  void moveBy(const cVector3& delta) override { position += delta; }
+  bool controllerEnabled() const override { return true; }
+  void collisionHit(const cVector3&) override {}
+  cController* controller() const override { return nullptr; }
+
+  cCollisionBody* body = nullptr;
+  cVector3 position;
+  float radius = 0;
+};
+
+// The collision tree of a level is built with its own dropOctree parameters: finer cells than
+// the drawing tree mean fewer triangles per query. Arguments: minFaces, maxGenerations.
+cCollisionWorld* worldWithTerrain(const benchmark::State& state) {
+  cCollisionWorld::destroy();
+  cCollisionWorld* world = cCollisionWorld::instance();
+  world->setEventSink(nullptr);
+  world->geometry().build(benchTerrain(), static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), false);
+  return world;
+}
+
+// A player-sized walker going round a circle over the hills, one moveCharacter per iteration.
+void BM_MoveCharacterWalking(benchmark::State& state) {
+  cCollisionWorld* world = worldWithTerrain(state);
+  cBenchOwner owner;
+  const float ground = benchHeight(0, 0);
+  const cVector3 foot(0, ground + 0.45f, 0);
+  world->addBody(cCollisionBody(cCapsule(cSegment(foot + cVector3(0, 1.2f, 0), foot), 0.4f), &owner));
+  const uint32_t flags = cCollisionBody::PLAYER_FLAGS;
+  float angle = 0, fall = 0;
+  for (auto _ : state) {
+    cCollisionBody* b = owner.body;
+    fall = b->airborne ? fall - 0.01f : 0;
+    angle += 0.002f;
+    b->requestMove(cVector3(std::cos(angle) * 0.05f, fall, std::sin(angle) * 0.05f), flags, 0.1f);
+    world->moveCharacter(0);
+  }
+  cCollisionWorld::destroy();
+}
+BENCHMARK(BM_MoveCharacterWalking)->Args({450, 4})->Args({100, 5})->Args({50, 6})->Unit(benchmark::kMicrosecond);
+
+// Camera-length segments from above the ground to points around it: 10,000 per iteration.
+void BM_TraceSegment10000(benchmark::State& state) {
+  cCollisionWorld* world = worldWithTerrain(state);
+  std::srand(7);
+  std::vector<cSegment> segments;
+  for (int i = 0; i < 10000; ++i) {
+    const float x = static_cast<float>(std::rand() % 180 - 90), z = static_cast<float>(std::rand() % 180 - 90);
+    const cVector3 from(x, benchHeight(x, z) + 2.0f, z);
+    const cVector3 to =
+        from + cVector3(static_cast<float>(std::rand() % 9 - 4), -3.0f, static_cast<float>(std::rand() % 9 - 4));
+    segments.push_back(cSegment(from, to));
+  }
+  for (auto _ : state) {
+    float sum = 0;
+    for (const cSegment& s : segments) sum += traceSegment(s, world->geometry());
+    benchmark::DoNotOptimize(sum);
+  }
+  cCollisionWorld::destroy();
+}
+BENCHMARK(BM_TraceSegment10000)->Args({450, 4})->Args({100, 5})->Args({50, 6})->Unit(benchmark::kMillisecond);
+
+}  // namespace
