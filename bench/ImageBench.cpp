@@ -30,7 +30,8 @@ std::vector<uint8_t> artwork(int bytesPerPixel) {
     for (int x = 0; x < SIZE; ++x) {
       const bool flat = (x / 64 + y / 64) % 2 == 0;
       uint8_t* p = &pixels[(static_cast<size_t>(y) * SIZE + x) * bytesPerPixel];
-      for (int c = 0; c < bytesPerPixel; ++c) p[c] = flat ? static_cast<uint8_t>(40 * c) : static_cast<uint8_t>(x * 3 + y * c);
+      for (int c = 0; c < bytesPerPixel; ++c)
+        p[c] = flat ? static_cast<uint8_t>(40 * c) : static_cast<uint8_t>(x * 3 + y * c);
     }
   }
   return pixels;
