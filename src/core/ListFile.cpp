@@ -44,9 +44,7 @@ cRecordList::cRecordList(std::string path, bool fixedNames, size_t recordSize)
 
 cRecordList cRecordList::players(const std::string& path) { return cRecordList(path, false, 0); }
 
-cRecordList cRecordList::settings(const std::string& path) {
-  return cRecordList(path, true, SETTINGS_RECORD_SIZE);
-}
+cRecordList cRecordList::settings(const std::string& path) { return cRecordList(path, true, SETTINGS_RECORD_SIZE); }
 
 std::string cRecordList::reservedName(const char* word) {
   return std::string(1, static_cast<char>(RESERVED_MARK)) + word;
@@ -62,7 +60,9 @@ std::string cRecordList::boundedName(const std::string& name) const {
   return bounded;
 }
 
-void cRecordList::logBroken() const { cLogMgr::instance()->error("List file \"%s\" is invalid or corrupt", m_path.c_str()); }
+void cRecordList::logBroken() const {
+  cLogMgr::instance()->error("List file \"%s\" is invalid or corrupt", m_path.c_str());
+}
 
 // Reads the count and the name table; the file is left at record 0.
 int cRecordList::readNames(FILE* file, long length, std::vector<std::string>& names) const {
@@ -209,8 +209,8 @@ int cRecordList::readRecord(int index, std::string& record) const {
   const long length = fileLength(file.get());
   uint32_t count = 0;
   if (!readLe32(file.get(), &count) || static_cast<uint32_t>(index) >= count) return -1;
-  const uint64_t offset = 4 + SETTINGS_NAME_FIELD * static_cast<uint64_t>(count) +
-                          m_recordSize * static_cast<uint64_t>(index);
+  const uint64_t offset =
+      4 + SETTINGS_NAME_FIELD * static_cast<uint64_t>(count) + m_recordSize * static_cast<uint64_t>(index);
   if (offset + m_recordSize > static_cast<uint64_t>(length) ||
       std::fseek(file.get(), static_cast<long>(offset), SEEK_SET) != 0) {
     logBroken();
@@ -236,9 +236,7 @@ void cKeyNames::fillSlot(char* slot, const std::string& word) {
   std::memcpy(slot, word.data(), std::min<size_t>(word.size(), SLOT - 1));
 }
 
-const char* cKeyNames::command(int index) const {
-  return index >= 0 && index < COMMANDS ? m_commands[index] : "";
-}
+const char* cKeyNames::command(int index) const { return index >= 0 && index < COMMANDS ? m_commands[index] : ""; }
 
 const char* cKeyNames::key(int code) const { return code >= 0 && code < KEYS ? m_keys[code] : ""; }
 

@@ -90,8 +90,8 @@ class cHierarchy {
   int load(const std::string& path = "hierarchy.cfl");
   // Each index counts the entries of its depth before the match, from the match of the level
   // above; the index of a level that is not found keeps the caller's value.
-  void find(const std::string& type, const std::string& race, const std::string& cls, int* typeIndex,
-            int* raceIndex, int* classIndex) const;
+  void find(const std::string& type, const std::string& race, const std::string& cls, int* typeIndex, int* raceIndex,
+            int* classIndex) const;
   // Depth and name of one line; false for a line without a name.
   static bool parseLine(const std::string& line, int* depth, std::string* name);
 

@@ -356,8 +356,7 @@ void cRenderer::printText(int x, int y, float scale, unsigned char fontSet, cons
   drawText(x, y, scale, fontSet, text.get());
 }
 
-void cRenderer::printWrapped(int x, int y, float scale, unsigned char fontSet, int maxWidth, const char* format,
-                             ...) {
+void cRenderer::printWrapped(int x, int y, float scale, unsigned char fontSet, int maxWidth, const char* format, ...) {
   if (!hasWindow()) return;
   std::unique_ptr<char[]> text(new char[cFont::TEXT_LIMIT]);
   va_list args;

@@ -45,8 +45,8 @@ TEST_F(ListFileTest, SavingUnderAnExistingNameKeepsItsPlace) {
   ASSERT_EQ(players.saveEntry("anna", playerRecord("first")), 0);
   ASSERT_EQ(players.saveEntry("bert", playerRecord("b")), 0);
   ASSERT_EQ(players.saveEntry("anna", playerRecord("second!")), 0);
-  EXPECT_EQ(readFile("players.cfl"), le32(2) + std::string("anna\0bert\0", 10) + playerRecord("second!") +
-                                         playerRecord("b"));
+  EXPECT_EQ(readFile("players.cfl"),
+            le32(2) + std::string("anna\0bert\0", 10) + playerRecord("second!") + playerRecord("b"));
   ASSERT_EQ(players.saveEntry("carl", playerRecord("c")), 0);
   uint32_t count = 0;
   long start = 0;
@@ -67,7 +67,9 @@ TEST_F(ListFileTest, PlayersListNamesEveryEntryAndSettingsHidesReservedOnes) {
   }
   std::vector<std::string> names;
   ASSERT_EQ(players.listNames(names), 0);
-  EXPECT_EQ(names, (std::vector<std::string>{latest, "mine", "\xA3" "DEFAULT"}));
+  EXPECT_EQ(names, (std::vector<std::string>{latest, "mine",
+                                             "\xA3"
+                                             "DEFAULT"}));
   ASSERT_EQ(settings.listNames(names), 0);
   EXPECT_EQ(names, (std::vector<std::string>{"mine"}));
   EXPECT_EQ(settings.find(latest), 0);
@@ -115,10 +117,10 @@ TEST_F(ListFileTest, NamesLongerThanTheirFieldAreCut) {
 TEST_F(ListFileTest, BrokenListsAreRefusedAndLogged) {
   const std::vector<std::string> files = {
       le32(1000) + std::string("anna\0", 5) + playerRecord("r"),  // count beyond the file
-      le32(1) + std::string(200, 'n'),                             // name without its end
-      le32(1) + std::string("anna\0", 5) + le32(500) + "short",    // record longer than the file
-      le32(1) + std::string("anna\0", 5) + le32(2),                // record shorter than its length field
-      std::string("\x01\x00", 2),                                  // count cut off
+      le32(1) + std::string(200, 'n'),                            // name without its end
+      le32(1) + std::string("anna\0", 5) + le32(500) + "short",   // record longer than the file
+      le32(1) + std::string("anna\0", 5) + le32(2),               // record shorter than its length field
+      std::string("\x01\x00", 2),                                 // count cut off
   };
   for (const std::string& bytes : files) {
     writeFile("players.cfl", bytes);
@@ -208,10 +210,8 @@ TEST_F(HierarchyFileTest, IndicesCountFromTheMatchAbove) {
     int typeIndex, raceIndex, classIndex;
   };
   const std::vector<sCase> cases = {
-      {"Creature", "Orc", "Brute", 0, 1, 1},
-      {"Creature", "Human", "Mage", 0, 0, 1},
-      {"Item", "Weapon", "Sword", 1, 0, 0},
-      {"Creature", "Elf", "Brute", 0, -7, -7},
+      {"Creature", "Orc", "Brute", 0, 1, 1},    {"Creature", "Human", "Mage", 0, 0, 1},
+      {"Item", "Weapon", "Sword", 1, 0, 0},     {"Creature", "Elf", "Brute", 0, -7, -7},
       {"Vehicle", "Human", "Mage", -7, -7, -7},
   };
   for (const sCase& c : cases) {

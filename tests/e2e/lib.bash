@@ -1,12 +1,42 @@
-# Helpers for whole-program runs: a private copy of the game directory, the game started in
-# it, and checks on what it wrote. Sourced by the tests in this folder.
+# Helpers for whole-program runs, sourced by the tests in this folder. Each test gets a private
+# copy of the game directory, its own virtual display, the game started there with its sound
+# captured into a wave file, and the means to drive it like a player: find and focus the
+# window, send keys and mouse, take screenshots. The game and the display are stopped by their
+# own process ids. Everything a run leaves (log, screenshots, capture) stays in $WORK, and is
+# kept in a folder named on stderr when the test fails.
+#
+# Usage: bash TEST.sh GAME_DIR [CLOSE_WINDOW_HELPER]
+# E2E_USE_DISPLAY=1 runs on the current $DISPLAY instead of a display of the test's own.
 set -euo pipefail
 
-GAME_SRC=${1:?usage: $0 GAME_DIR}
+GAME_SRC=${1:?usage: $0 GAME_DIR [CLOSE_WINDOW_HELPER]}
+CLOSE_WINDOW_HELPER=${2:+$(realpath "$2")}
 WORK=$(mktemp -d /tmp/morrowgleam-e2e-XXXXXX)
 GAME_PID=
+XVFB_PID=
+WINDOW_ID=
+CAPTURE=$WORK/capture.wav
+TEST_NAME=$(basename "$0" .sh)
+
+# A pipe nobody writes to: reading it with a timeout waits without starting a program.
+exec {SLICE_FD}<> <(:)
+
 cleanup() {
-  if [ -n "$GAME_PID" ] && kill -0 "$GAME_PID" 2>/dev/null; then kill -9 "$GAME_PID" 2>/dev/null || true; fi
+  local rc=$?
+  if [ -n "$GAME_PID" ] && kill -0 "$GAME_PID" 2>/dev/null; then
+    kill -CONT "$GAME_PID" 2>/dev/null || true
+    kill -9 "$GAME_PID" 2>/dev/null || true
+  fi
+  if [ -n "$XVFB_PID" ] && kill -0 "$XVFB_PID" 2>/dev/null; then
+    kill "$XVFB_PID" 2>/dev/null || true
+    wait "$XVFB_PID" 2>/dev/null || true
+  fi
+  if [ "$rc" -ne 0 ]; then
+    local kept
+    kept=$(mktemp -d "/tmp/morrowgleam-e2e-failed-$TEST_NAME-XXXXXX")
+    cp -r "$WORK/." "$kept/" 2>/dev/null || true
+    echo "The run is kept in $kept" >&2
+  fi
   rm -rf "$WORK"
 }
 trap cleanup EXIT
@@ -19,8 +49,32 @@ fail() {
   exit 1
 }
 
+# A virtual display of the test's own. Xvfb picks a free number itself (-displayfd), so tests
+# running side by side never race for one. Without -noreset SDL 1.2 now and then fails to open
+# the display.
+start_display() {
+  if [ "${E2E_USE_DISPLAY:-0}" = 1 ] && [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
+    return 0
+  fi
+  : >display.txt
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset -extension MIT-SHM 3>display.txt >xvfb.log 2>&1 &
+  XVFB_PID=$!
+  for _ in $(seq 1 100); do
+    [ -s display.txt ] && break
+    kill -0 "$XVFB_PID" 2>/dev/null || fail "Xvfb did not start"
+    sleep 0.05
+  done
+  [ -s display.txt ] || fail "Xvfb gave no display number"
+  export DISPLAY=":$(tr -d '[:space:]' <display.txt)"
+  xdpyinfo >/dev/null 2>&1 || fail "display $DISPLAY does not answer"
+}
+
+# Starts the game on the test's display, its sound going to $CAPTURE (the wave header is
+# complete once the game has closed its audio device).
 start_game() {
-  ALSOFT_DRIVERS=null ./morrowgleam >stdout.txt 2>stderr.txt &
+  [ -n "${DISPLAY:-}" ] && [ "${E2E_USE_DISPLAY:-0}" = 1 ] || [ -n "$XVFB_PID" ] || start_display
+  printf '[general]\ndrivers = wave\n[wave]\nfile = %s\n' "$CAPTURE" >alsoft.conf
+  env -u ALSOFT_DRIVERS ALSOFT_CONF="$WORK/alsoft.conf" ./morrowgleam >stdout.txt 2>stderr.txt &
   GAME_PID=$!
 }
 
@@ -35,18 +89,121 @@ wait_for_log() {
   fail "log never showed: $text"
 }
 
-# Sends SIGTERM, which reaches the game as a quit event, and waits for a clean exit.
-quit_game() {
-  kill -TERM "$GAME_PID"
-  for _ in $(seq 1 100); do
+# Finds the game's visible window (by a title pattern, any title by default) and sets WINDOW_ID.
+wait_for_window() {
+  local pattern=${1:-.} seconds=${2:-20} id
+  for _ in $(seq 1 $((seconds * 10))); do
+    id=$(xdotool search --onlyvisible --name "$pattern" 2>/dev/null | head -n 1 || true)
+    if [ -n "$id" ]; then
+      WINDOW_ID=$id
+      return 0
+    fi
+    kill -0 "$GAME_PID" 2>/dev/null || fail "game ended before its window showed"
+    sleep 0.1
+  done
+  fail "no window matching '$pattern'"
+}
+
+# Without a window manager nothing gives the window focus, and keys sent to no window are lost.
+focus_window() {
+  [ -n "$WINDOW_ID" ] || wait_for_window
+  timeout 5 xdotool windowfocus --sync "$WINDOW_ID" || fail "could not focus the window"
+}
+
+# The game reads the key state once a frame, so a key is held for a few frames.
+hold_key() {
+  local key=$1 seconds=${2:-0.15}
+  xdotool keydown "$key"
+  sleep "$seconds"
+  xdotool keyup "$key"
+}
+press_keys() { xdotool key --delay 30 "$@"; }
+type_text() { xdotool type --delay 30 -- "$1"; }
+# Mouse position in window pixels from the top-left corner, as X counts them.
+mouse_move() { xdotool mousemove --window "$WINDOW_ID" "$1" "$2"; }
+click() { xdotool click "${1:-1}"; }
+
+window_geometry() { xdotool getwindowgeometry --shell "$WINDOW_ID"; }
+
+# Saves the whole screen as NAME.png in $WORK.
+screenshot() { import -display "$DISPLAY" -window root "$1.png" || fail "screenshot $1 failed"; }
+
+# The colour of one pixel of a screenshot as #RRGGBB; x and y count from the top-left corner.
+pixel() {
+  convert "$1" -crop "1x1+$2+$3" +repage -depth 8 txt:- | tail -n 1 | grep -o '#[0-9A-Fa-f]\{6\}' | head -n 1
+}
+
+# Catches a picture that shows for a single frame. The game runs in slices of a few
+# milliseconds and is held still between them while the screen is photographed, so a frame
+# that the limiter holds for its 16 ms stays up for at least one screenshot. Stops at the first
+# screenshot (NAME.png) for which CHECK NAME.png succeeds; returns 1 after the given number
+# of slices. A frame sent before the window is up on the server is lost, so a caller that
+# must see the first frame starts the game again when this returns 1. Keep the window small (window.cfg) so that a whole frame fits into the connection's
+# buffer and never reaches the server only in part. The display runs without MIT-SHM, so a
+# frame is copied when it is sent and the next one cannot overwrite it on its way.
+capture_stepped() {
+  local name=$1 check=$2 slices=${3:-100}
+  for _ in $(seq 1 "$slices"); do
+    kill -STOP "$GAME_PID" 2>/dev/null || fail "game ended before the picture showed"
+    # Lets the server take in what the game sent before it was stopped.
+    sleep 0.05
+    screenshot "$name"
+    if "$check" "$name.png"; then
+      kill -CONT "$GAME_PID"
+      return 0
+    fi
+    kill -CONT "$GAME_PID"
+    # A builtin wait: starting a sleep program could take longer than the 16 ms to catch.
+    read -r -t 0.003 -u "$SLICE_FD" || true
+  done
+  return 1
+}
+
+# Ends a run that is of no further use, by its process id.
+kill_game() {
+  if [ -n "$GAME_PID" ]; then
+    kill -CONT "$GAME_PID" 2>/dev/null || true
+    kill -9 "$GAME_PID" 2>/dev/null || true
+    wait "$GAME_PID" 2>/dev/null || true
+    GAME_PID=
+  fi
+  WINDOW_ID=
+}
+
+# Waits for the game to end by itself and checks that it ended cleanly.
+wait_for_exit() {
+  local seconds=${1:-10}
+  for _ in $(seq 1 $((seconds * 10))); do
     kill -0 "$GAME_PID" 2>/dev/null || break
     sleep 0.1
   done
-  kill -0 "$GAME_PID" 2>/dev/null && fail "game did not exit after SIGTERM"
+  kill -0 "$GAME_PID" 2>/dev/null && fail "game did not exit"
   local rc=0
   wait "$GAME_PID" || rc=$?
   GAME_PID=
   [ "$rc" -eq 0 ] || fail "game exited with $rc"
+}
+
+# Sends SIGTERM, which reaches the game as a quit event, and waits for a clean exit.
+quit_game() {
+  kill -TERM "$GAME_PID"
+  wait_for_exit 10
+}
+
+# Closes the window as a window manager's close button would; the game takes it as a quit.
+close_window() {
+  [ -n "$CLOSE_WINDOW_HELPER" ] || fail "no close-window helper given"
+  [ -n "$WINDOW_ID" ] || wait_for_window
+  "$CLOSE_WINDOW_HELPER" "$WINDOW_ID" || fail "could not ask the window to close"
+  wait_for_exit 10
+}
+
+stop_display() {
+  if [ -n "$XVFB_PID" ]; then
+    kill "$XVFB_PID" 2>/dev/null || true
+    wait "$XVFB_PID" 2>/dev/null || true
+    XVFB_PID=
+  fi
 }
 
 expect_clean_log() {
@@ -66,3 +223,23 @@ stand_in_title_music() {
 }
 
 count_in_log() { grep -oF -- "$1" morrowgleam.html | wc -l; }
+
+# The messages of the log's error rows, one a line.
+error_rows() { sed -n 's/.*<td class="error" valign="top">\(.*\)<\/td>$/\1/p' morrowgleam.html; }
+
+# Error rows other than a missing picture that the game directory indeed lacks: the pictures
+# come with the generated content, and a game without them only logs and goes on.
+unexpected_error_rows() {
+  local row file
+  while IFS= read -r row; do
+    file=$(printf '%s\n' "$row" | sed -n 's/^Cannot find image "\(.*\)"$/\1/p')
+    if [ -n "$file" ] && ! has_data_file "$GAME_SRC" "$file"; then continue; fi
+    printf '%s\n' "$row"
+  done < <(error_rows)
+}
+
+# Whether a backslash data path exists below a directory, ignoring case as the game does.
+has_data_file() {
+  local dir=$1 path=${2//\\//}
+  [ -n "$(find "$dir" -ipath "$dir/$path" -print -quit 2>/dev/null)" ]
+}

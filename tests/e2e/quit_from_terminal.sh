@@ -8,5 +8,6 @@ sleep 1
 kill -0 "$GAME_PID" || fail "game stopped on its own"
 quit_game
 expect_clean_log
-[ "$(count_in_log 'class="error"')" -eq 0 ] || fail "error rows in a normal start"
+unexpected=$(unexpected_error_rows)
+[ -z "$unexpected" ] || fail "error rows in a normal start: $unexpected"
 echo "quit_from_terminal passed"

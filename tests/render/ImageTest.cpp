@@ -194,15 +194,15 @@ TEST_F(ImageTest, EightBitBmpWithShortPaletteAndPaddedRows) {
   pictures::writeFile("short.bmp", pictures::bmp(b));
   cImage image;
   ASSERT_EQ(image.load("short.bmp"), 0);
-  EXPECT_EQ(loaded(image),
-            (std::vector<uint8_t>{3, 2, 1, 6, 5, 4, 9, 8, 7, 9, 8, 7, 6, 5, 4, 3, 2, 1}));
+  EXPECT_EQ(loaded(image), (std::vector<uint8_t>{3, 2, 1, 6, 5, 4, 9, 8, 7, 9, 8, 7, 6, 5, 4, 3, 2, 1}));
 }
 
 TEST_F(ImageTest, PaddedTwentyFourBitBmpOfWidthTen) {
   pictures::sBmp b;
   b.width = 10;
   b.height = 3;
-  for (int i = 0; i < 30; ++i) b.fileRows.insert(b.fileRows.end(), {uint8_t(i), uint8_t(100 + i), uint8_t(200 + i % 50)});
+  for (int i = 0; i < 30; ++i)
+    b.fileRows.insert(b.fileRows.end(), {uint8_t(i), uint8_t(100 + i), uint8_t(200 + i % 50)});
   const std::string bytes = pictures::bmp(b);
   ASSERT_EQ(bytes.size(), 54u + 32u * 3u);
   pictures::writeFile("ten.bmp", bytes);

@@ -30,7 +30,8 @@ std::string encodeRle(const std::vector<uint8_t>& pixels, int bytesPerPixel) {
   size_t i = 0;
   while (i < count) {
     size_t run = 1;
-    while (i + run < count && run < 128 && samePixel(p + i * bytesPerPixel, p + (i + run) * bytesPerPixel, bytesPerPixel))
+    while (i + run < count && run < 128 &&
+           samePixel(p + i * bytesPerPixel, p + (i + run) * bytesPerPixel, bytesPerPixel))
       ++run;
     if (run > 1) {
       out += static_cast<char>(127 + run);
