@@ -9,6 +9,7 @@
 #include "app/FrameClock.h"
 #include "app/Game.h"
 #include "app/GameState.h"
+#include "app/Wiring.h"
 #include "audio/AudioSystem.h"
 #include "core/ConfigMgr.h"
 #include "core/EventQueue.h"
@@ -59,6 +60,7 @@ void createManagers() {
 void startUp(cModel& pistol, cModel& grenade) {
   createManagers();
   cAudioSystem::instance()->openDevice();
+  connectSubsystems();
 
   cConfigMgr* config = cConfigMgr::instance();
   cRenderer* renderer = cRenderer::instance();

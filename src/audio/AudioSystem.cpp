@@ -11,6 +11,7 @@
 #include "core/LogMgr.h"
 #include "platform/Platform.h"
 #include "render/Renderer.h"
+#include "script/CmlHash.h"
 
 namespace {
 
@@ -96,13 +97,7 @@ void cAudioSystem::closeDevice() {
   m_device = nullptr;
 }
 
-int32_t cAudioSystem::nameHash(const std::string& name) {
-  if (name.empty()) return 0;
-  uint32_t hash = static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(name[0])));
-  for (size_t i = 1; i < name.size(); ++i)
-    hash += static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(name[i]))) * static_cast<uint32_t>(i);
-  return static_cast<int32_t>(hash);
-}
+int32_t cAudioSystem::nameHash(const std::string& name) { return cmlHash(name); }
 
 cSound* cAudioSystem::loadSound(const std::string& name, bool positional, bool loop) {
   const auto cached = m_soundsByName.find(name);

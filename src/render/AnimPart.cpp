@@ -10,6 +10,7 @@
 #include "core/LogMgr.h"
 #include "platform/Platform.h"
 #include "render/CffByteReader.h"
+#include "script/CmlHash.h"
 
 namespace {
 
@@ -50,13 +51,7 @@ void cAnimationRecord::rehash() {
   nameHash = animationNameHash(name);
 }
 
-int32_t animationNameHash(const char* name) {
-  if (!name || !name[0]) return 0;
-  uint32_t h = static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(name[0])));
-  for (uint32_t i = 1; name[i]; ++i)
-    h += static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(name[i]))) * i;
-  return static_cast<int32_t>(h);
-}
+int32_t animationNameHash(const char* name) { return name ? cmlHash(name) : 0; }
 
 void cAnimPart::clear() { *this = cAnimPart(); }
 

@@ -7,6 +7,8 @@
 
 #include "core/ListFile.h"
 #include "core/LogMgr.h"
+#include "render/Md3Convert.h"
+#include "render/Octree.h"
 #include "ui/Console.h"
 #include "ui/Settings.h"
 
@@ -91,26 +93,8 @@ int32_t quit(const tCommandParams&) {
   return 0;
 }
 
-bool readOctreeJob(const tCommandParams& p, cOctreeJob* job) {
-  const size_t n = p.size();
-  if (n < 6 || n > 7) return false;
-  job->input = p[0];
-  job->extraInput = n == 7 ? p[1] : std::string();
-  job->output = p[n - 5];
-  job->minFaces = std::atoi(p[n - 4].c_str());
-  job->maxGenerations = std::atoi(p[n - 3].c_str());
-  job->size = static_cast<float>(std::atof(p[n - 2].c_str()));
-  job->triangleDetection = std::atoi(p[n - 1].c_str());
-  return job->input.size() >= 4 && job->output.size() >= 4 && job->minFaces >= 10 && job->maxGenerations >= 1;
-}
-
 int32_t dropOctree(const tCommandParams& p) {
-  cOctreeJob job;
-  if (!readOctreeJob(p, &job)) {
-    console()->printString("Invalid parameters");
-    return -1;
-  }
-  return notAvailable("dropOctree", "building level octrees");
+  return ::dropOctree(p, [](const char* line) { console()->printString(line); });
 }
 
 int32_t help(const tCommandParams& p) {
@@ -257,7 +241,12 @@ int32_t bind(const tCommandParams& p) {
   return 0;
 }
 
-int32_t dropMd3(const tCommandParams&) { return notAvailable("drop_md3", "converting MD3 models"); }
+int32_t dropMd3(const tCommandParams& p) {
+  std::string message;
+  const int32_t result = ::dropMd3(p, message);
+  if (!message.empty()) console()->printString(message);
+  return result;
+}
 
 int32_t crosshairOn(const tCommandParams&) {
   setOption(cSettings::OPTION_CROSSHAIR, true);
@@ -317,7 +306,7 @@ void registerConsoleCommands(cCommandRegistry* r) {
   r->add(printParams, "printParams", "Prints all parameters.", 0, 20);
   r->add(h4xx0r, "h4xx0r", "H4xx0ring is teh l33t!", 0, 0);
   r->add(quit, "quit", "Quit the game", 0, 20);
-  r->add(dropOctree, "dropOctree",
+  r->add(consoleCommands::dropOctree, "dropOctree",
          "usage: dropoctree <input> |eInput| <output> <minFaces> <maxGenerations> <size> <triangle detection>", 6, 7);
   r->add(help, "help", "Prints description for a command.", 1, 1);
   r->add(detachCam, "detach_cam", "Sets camera to free-flying mode", 0, 0);
@@ -331,7 +320,7 @@ void registerConsoleCommands(cCommandRegistry* r) {
   r->add(defaultRun, "default_run", "Set running as default", 0, 0);
   r->add(printBind, "print_bind", "Print all bound keys", 0, 0);
   r->add(bind, "bind", "Bind a key to a command", 2, 3);
-  r->add(dropMd3, "drop_md3", "Convert a MD3 fileset to a CFF animation", 2, 4);
+  r->add(consoleCommands::dropMd3, "drop_md3", "Convert a MD3 fileset to a CFF animation", 2, 4);
   r->add(crosshairOn, "crosshair_on", "Show the crosshair in 1st person mode", 0, 0);
   r->add(crosshairOff, "crosshair_off", "Hide the crosshair in 1st person mode", 0, 0);
   r->add(statFadeOn, "stat_fade_on", "Turn on the stat fading option", 0, 0);

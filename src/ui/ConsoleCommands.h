@@ -36,19 +36,6 @@ int32_t enableShadows(const tCommandParams& p);
 int32_t disableShadows(const tCommandParams& p);
 int32_t loadSaved(const tCommandParams& p);
 
-// The parameters of dropOctree, read and checked; false (with "Invalid parameters" printed by
-// the command) when they are unusable.
-struct cOctreeJob {
-  std::string input;
-  std::string extraInput;
-  std::string output;
-  int32_t minFaces = 0;
-  int32_t maxGenerations = 0;
-  float size = 0.0f;
-  int32_t triangleDetection = 0;
-};
-bool readOctreeJob(const tCommandParams& p, cOctreeJob* job);
-
 }  // namespace consoleCommands
 
 #endif

@@ -205,20 +205,13 @@ TEST_F(CommandsTest, DropOctreeChecksItsParameters) {
                                  "dropOctree level.3ds extra.3ds lvl 10 1 1 0"};
   for (const char* line : refused) EXPECT_EQ(run(line), tLines({"Invalid parameters"})) << line;
 
-  consoleCommands::cOctreeJob job;
-  ASSERT_TRUE(consoleCommands::readOctreeJob({"level.3ds", "extra.obj", "level.oct", "12", "4", "2.5", "1"}, &job));
-  EXPECT_EQ(job.input, "level.3ds");
-  EXPECT_EQ(job.extraInput, "extra.obj");
-  EXPECT_EQ(job.output, "level.oct");
-  EXPECT_EQ(job.minFaces, 12);
-  EXPECT_EQ(job.maxGenerations, 4);
-  EXPECT_FLOAT_EQ(job.size, 2.5f);
-  EXPECT_EQ(job.triangleDetection, 1);
+  // Sound parameters reach the converter, which reports the missing input.
+  EXPECT_EQ(run("dropOctree level.3ds extra.obj level.oct 12 4 2.5 1"), tLines({"Could not find file \"level.3ds\""}));
+  EXPECT_EQ(run("drop_md3 models hero").size(), 1u);
 }
 
 TEST_F(CommandsTest, CommandsOfMissingSubsystemsSaySo) {
-  const char* const lines[] = {"detach_cam", "drop_md3 models hero", "load_saved hero",
-                               "dropOctree level.3ds level.oct 100 5 1.0 0"};
+  const char* const lines[] = {"detach_cam", "load_saved hero"};
   for (const char* line : lines) {
     const tLines out = run(line);
     ASSERT_EQ(out.size(), 1u) << line;
