@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "render/Image.h"
+
 namespace {
 std::string buildDir() {
   char self[4096];
@@ -94,9 +96,15 @@ bool loadTgaLikeGame(const std::string& path, sLoadedPicture& out, std::string& 
       return false;
     }
   }
-  out.width = le16(b, 12);
-  out.height = le16(b, 14);
-  out.bitsPerPixel = b[16];
+  // The pixels themselves come from the game's own loader.
+  cImage image;
+  if (image.load(path.c_str()) < 0) {
+    problem = path + ": refused by the game's image loader";
+    return false;
+  }
+  out.width = image.width();
+  out.height = image.height();
+  out.bitsPerPixel = image.bitsPerPixel();
   if (out.bitsPerPixel != 24 && out.bitsPerPixel != 32) {
     problem = path + ": not 24 or 32 bits per pixel";
     return false;
@@ -106,17 +114,7 @@ bool loadTgaLikeGame(const std::string& path, sLoadedPicture& out, std::string& 
     problem = path + ": file size does not match its header";
     return false;
   }
-  out.pixels.assign(rowBytes * out.height, 0);
-  for (int r = 0; r < out.height; ++r) {
-    const uint8_t* src = &b[18 + rowBytes * r];
-    uint8_t* dst = &out.pixels[rowBytes * (out.height - 1 - r)];
-    for (size_t i = 0; i < rowBytes; i += out.bitsPerPixel / 8) {
-      dst[i] = src[i + 2];
-      dst[i + 1] = src[i + 1];
-      dst[i + 2] = src[i];
-      if (out.bitsPerPixel == 32) dst[i + 3] = src[i + 3];
-    }
-  }
+  out.pixels.assign(image.pixels(), image.pixels() + image.byteCount());
   return true;
 }
 

@@ -31,8 +31,8 @@ struct sLoadedPicture {
   double meanAlpha(float u0, float v0, float u1, float v1) const;
 };
 
-// Reads an uncompressed TGA the way the game does, after checking the header holds nothing
-// the game's loader would trip over. Returns false (with a message) on any problem.
+// Loads a TGA through the game's own image loader, after checking its header holds nothing
+// the loader would have to guess at (ID field, colour map) and that its size matches. Returns false (with a message) on any problem.
 bool loadTgaLikeGame(const std::string& path, sLoadedPicture& out, std::string& problem);
 
 // Runs the generator with the given arguments; returns its exit status.
