@@ -1,6 +1,9 @@
 #include <cstdlib>
 
 #include "ObjectDrawScene.h"
+#include "render/AnimInstance.h"
+#include "render/AnimTestFigure.h"
+#include "world/AnimatedObject.h"
 #include "world/Controller.h"
 
 namespace {
@@ -104,6 +107,28 @@ TEST_F(ShadowDrawTest, ProjectileIsDrawnButCastsNoShadow) {
   EXPECT_TRUE(shot->shadowReady);
   EXPECT_TRUE(isLit(behind)) << pixelAt(behind).r;
   EXPECT_GT(pixelAt(cVector3(0, 2, 0)).b, 150);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ShadowDrawTest, CharacterStandingOnTheFloorCastsItsShapeBesideIt) {
+  cObjectManager::instance()->setShadows(true);
+  cAnimInstance instance(makeTestFigure());
+  instance.prepareShadows(light);
+  auto owned = std::make_unique<cAnimatedObject>(&instance);
+  cAnimatedObject* character = owned.get();
+  character->setBoundingRadius(3.0f);
+  character->setPosition(cVector3(0, 2, 0));  // the legs reach down to the floor
+  cObjectManager::instance()->add(std::move(owned));
+  frame();
+  frame();
+  EXPECT_TRUE(character->shadowReady);
+  EXPECT_TRUE(isShadowed(cVector3(-1.5f, 0, 0))) << pixelAt(cVector3(-1.5f, 0, 0)).r;
+  EXPECT_TRUE(isLit(cVector3(2.5f, 0, 0))) << pixelAt(cVector3(2.5f, 0, 0)).r;
+  EXPECT_TRUE(isLit(cVector3(-5.0f, 0, 0))) << pixelAt(cVector3(-5.0f, 0, 0)).r;
+  EXPECT_TRUE(isLit(cVector3(-1.5f, 0, 2.0f))) << pixelAt(cVector3(-1.5f, 0, 2.0f)).r;
 }
 
 }  // namespace
