@@ -23,8 +23,7 @@ float squaredLength(const cVector3& v) { return cVector3::dot(v, v); }
 
 bool isDrawable(const cWorldObject* object) {
   const int32_t kind = object->nodeKind();
-  return kind == cWorldNode::NODE_WORLD_OBJECT || kind == cWorldNode::NODE_STATIC ||
-         kind == cWorldNode::NODE_ANIMATED;
+  return kind == cWorldNode::NODE_WORLD_OBJECT || kind == cWorldNode::NODE_STATIC || kind == cWorldNode::NODE_ANIMATED;
 }
 
 }  // namespace

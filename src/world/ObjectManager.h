@@ -32,8 +32,8 @@ struct cObjectManagerHooks {
   // What a fired item looks like, how big it is, and the controller that flies it.
   std::function<cModel*(const cItemDef* definition)> projectileModel;
   std::function<float(const cItemDef* definition)> projectileRadius;
-  std::function<std::unique_ptr<cController>(cWorldObject* object, const cItemDef* definition,
-                                             const cVector3& position, const cVector3& velocity)>
+  std::function<std::unique_ptr<cController>(cWorldObject* object, const cItemDef* definition, const cVector3& position,
+                                             const cVector3& velocity)>
       makeProjectileController;
 };
 

@@ -138,7 +138,8 @@ class cObjectDrawScene : public ::testing::Test {
 };
 
 inline cModel cObjectDrawScene::box(float halfSize, uint8_t r, uint8_t g, uint8_t b) {
-  const cVector3 c[8] = {{-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1}, {-1, -1, 1}, {1, -1, 1}, {1, 1, 1}, {-1, 1, 1}};
+  const cVector3 c[8] = {{-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1},
+                         {-1, -1, 1},  {1, -1, 1},  {1, 1, 1},  {-1, 1, 1}};
   // Counter-clockwise seen from outside.
   const uint32_t tri[36] = {0, 3, 2, 0, 2, 1, 4, 5, 7, 5, 6, 7, 0, 1, 5, 0, 5, 4,
                             3, 7, 2, 7, 6, 2, 0, 4, 7, 0, 7, 3, 1, 2, 5, 2, 6, 5};

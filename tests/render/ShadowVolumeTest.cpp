@@ -73,9 +73,7 @@ TEST(ShadowVolumeTest, LightOffACornerOutlinesAHexagon) {
   // nearest to the light nor farthest from it, and the cube lies behind every quad.
   std::set<std::pair<int, int>> edges;
   std::vector<int> uses(8, 0);
-  const auto cornerIndex = [](const cVector3& p) {
-    return (p.x > 0 ? 1 : 0) + (p.y > 0 ? 2 : 0) + (p.z > 0 ? 4 : 0);
-  };
+  const auto cornerIndex = [](const cVector3& p) { return (p.x > 0 ? 1 : 0) + (p.y > 0 ? 2 : 0) + (p.z > 0 ? 4 : 0); };
   for (size_t q = 0; q < quads.size(); q += 4) {
     const cVector3 &b = quads[q], &a = quads[q + 1];
     EXPECT_NEAR(cVector3::length(b - a), 2.0f, 1e-5f) << "a silhouette edge runs along a cube edge";

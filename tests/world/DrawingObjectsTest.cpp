@@ -132,16 +132,13 @@ TEST_F(DrawingObjectsTest, ClearHandsEveryModelBackToTheSession) {
   manager->setHooks(hooks);
   cModel prop;
   cAnimInstance character(nullptr);
-  auto propObject = std::make_unique<cStaticObject>(&prop);
-  cStaticObject* propRaw = propObject.get();
-  manager->add(std::move(propObject));
+  manager->add(std::make_unique<cStaticObject>(&prop));
   manager->createCharacter(&character, playerCapsule(), 0);
   manager->add(std::make_unique<cStaticObject>(nullptr));
 
   manager->clear();
   EXPECT_EQ(released, (std::vector<const void*>{&character, &prop}));
   EXPECT_EQ(manager->count(), 0u);
-  (void)propRaw;
 }
 
 TEST_F(DrawingObjectsTest, ReplacingAModelThatWasNeverReleasedIsReported) {
@@ -158,7 +155,8 @@ TEST_F(DrawingObjectsTest, ReplacingAModelThatWasNeverReleasedIsReported) {
 TEST_F(DrawingObjectsTest, SphereIsHiddenOnlyWhollyBehindAPlane) {
   cFrustum* frustum = cFrustum::instance();
   // A box from -10 to 10 on every axis.
-  const float planes[6][4] = {{-1, 0, 0, 10}, {1, 0, 0, 10}, {0, 1, 0, 10}, {0, -1, 0, 10}, {0, 0, 1, 10}, {0, 0, -1, 10}};
+  const float planes[6][4] = {{-1, 0, 0, 10}, {1, 0, 0, 10}, {0, 1, 0, 10},
+                              {0, -1, 0, 10}, {0, 0, 1, 10}, {0, 0, -1, 10}};
   for (int i = 0; i < 6; ++i) frustum->setPlane(i, planes[i][0], planes[i][1], planes[i][2], planes[i][3]);
   struct {
     cVector3 centre;

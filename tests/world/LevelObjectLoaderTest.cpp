@@ -131,8 +131,10 @@ TEST_F(LevelObjectLoaderTest, OnlyAWordTurnsTheHeadShadowOff) {
   struct {
     const char* attribute;
     bool headShadow;
-  } const cases[] = {{"no_head_shadow=\"true\"", false}, {"no_head_shadow=\"yes\"", false},
-                     {"no_head_shadow=\"1\"", true},     {"no_head_shadow=\"on\"", true},
+  } const cases[] = {{"no_head_shadow=\"true\"", false},
+                     {"no_head_shadow=\"yes\"", false},
+                     {"no_head_shadow=\"1\"", true},
+                     {"no_head_shadow=\"on\"", true},
                      {"", true}};
   for (const auto& c : cases) {
     m_instance.setHeadShadow(true);
