@@ -77,3 +77,9 @@ int cFrustum::testCube(const cVector3& centre, float size) const {
   }
   return result;
 }
+
+bool cFrustum::sphereVisible(const cVector3& centre, float radius) const {
+  for (const float* p : m_planes)
+    if (p[0] * centre.x + p[1] * centre.y + p[2] * centre.z + p[3] <= -radius) return false;
+  return true;
+}

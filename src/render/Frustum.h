@@ -22,6 +22,9 @@ class cFrustum {
 
   // A corner exactly on a plane counts as outside it.
   int testCube(const cVector3& centre, float size) const;
+  // False only when the sphere lies wholly behind one of the six planes; touching a plane from
+  // behind counts as behind it.
+  bool sphereVisible(const cVector3& centre, float radius) const;
 
  private:
   cFrustum() = default;

@@ -430,3 +430,85 @@ void cMesh::drawCelShadedFlat(unsigned rampTexture) const {
   glDisableClientState(GL_VERTEX_ARRAY);
   glDisable(GL_TEXTURE_1D);
 }
+
+void cMesh::computeFacePlanes() {
+  const uint32_t count = static_cast<uint32_t>(faceCount());
+  const size_t n = vertices.size();
+  facePlanes.assign(count, cPlane());
+  for (uint32_t f = 0; f < count; ++f) {
+    const uint32_t a = faces[f * 3], b = faces[f * 3 + 1], c = faces[f * 3 + 2];
+    // A face with a corner outside the vertices keeps the zero plane; the extrusion refuses
+    // such a mesh anyway.
+    if (a >= n || b >= n || c >= n) continue;
+    cPlane plane = cPlane::fromTriangle(vertices.data(), static_cast<int>(a), static_cast<int>(b), static_cast<int>(c));
+    plane.normalize();
+    facePlanes[f] = plane;
+  }
+}
+
+void cMesh::computeLitFaces(const cVector3& light) {
+  const size_t count = static_cast<size_t>(faceCount());
+  faceLit.assign(count, 0);
+  if (facePlanes.size() != count) return;
+  for (size_t f = 0; f < count; ++f)
+    faceLit[f] = cVector3::dot(facePlanes[f].normal, light) + facePlanes[f].d >= 0.0f ? 1 : 0;
+}
+
+void cMesh::computeLitFacesDirectional(const cVector3& direction) {
+  const size_t count = static_cast<size_t>(faceCount());
+  faceLit.assign(count, 0);
+  if (facePlanes.size() != count) return;
+  for (size_t f = 0; f < count; ++f) faceLit[f] = cVector3::dot(facePlanes[f].normal, direction) < 0.0f ? 1 : 0;
+}
+
+bool cMesh::shadowDataReady() const {
+  const size_t count = static_cast<size_t>(faceCount());
+  return faceLit.size() == count && edgeNeighbours.size() == count * 3 && facesWithinVertices();
+}
+
+template <typename tFar>
+void cMesh::collectSilhouette(tFar farPoint, std::vector<cVector3>& out) const {
+  out.clear();
+  if (!shadowDataReady()) return;
+  const uint32_t count = static_cast<uint32_t>(faceCount());
+  for (uint32_t f = 0; f < count; ++f) {
+    if (!faceLit[f]) continue;
+    for (uint32_t e = 0; e < 3; ++e) {
+      const uint32_t neighbour = edgeNeighbours[f * 3 + e];
+      if (neighbour < count && faceLit[neighbour]) continue;
+      const cVector3& a = vertices[faces[f * 3 + e]];
+      const cVector3& b = vertices[faces[f * 3 + (e + 1) % 3]];
+      out.push_back(b);
+      out.push_back(a);
+      out.push_back(farPoint(a));
+      out.push_back(farPoint(b));
+    }
+  }
+}
+
+void cMesh::shadowVolumeQuads(const cVector3& light, std::vector<cVector3>& out) const {
+  collectSilhouette([&light](const cVector3& p) { return p + (p - light) * 100.0f; }, out);
+}
+
+void cMesh::shadowVolumeQuadsDirectional(const cVector3& direction, std::vector<cVector3>& out) const {
+  collectSilhouette([&direction](const cVector3& p) { return p + direction * 100.0f; }, out);
+}
+
+void cMesh::drawQuads(const std::vector<cVector3>& quads) const {
+  if (quads.empty()) return;
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glVertexPointer(3, GL_FLOAT, 0, quads.data());
+  glDisableClientState(GL_NORMAL_ARRAY);
+  glDrawArrays(GL_QUADS, 0, static_cast<GLsizei>(quads.size()));
+  glDisableClientState(GL_VERTEX_ARRAY);
+}
+
+void cMesh::drawShadowVolume(const cVector3& light) {
+  shadowVolumeQuads(light, m_shadowQuads);
+  drawQuads(m_shadowQuads);
+}
+
+void cMesh::drawShadowVolumeDirectional(const cVector3& direction) {
+  shadowVolumeQuadsDirectional(direction, m_shadowQuads);
+  drawQuads(m_shadowQuads);
+}

@@ -84,6 +84,19 @@ class cMesh {
   // Cel-shading coordinate of every vertex: the diffuse term for a light direction (directional)
   // or a light position, never below 0.
   void computeShade(const cVector3& light, bool directional);
+  // Unit plane of every face through its three corners.
+  void computeFacePlanes();
+  // A face is lit when the light lies on its front side or on its plane; for a light
+  // direction, when the face turns against that direction.
+  void computeLitFaces(const cVector3& light);
+  void computeLitFacesDirectional(const cVector3& direction);
+  // Four corners (B, A, A', B') for every silhouette edge of the lit faces, the far pair pushed
+  // 100 times their distance away from the light; edges without a neighbour always count.
+  void shadowVolumeQuads(const cVector3& light, std::vector<cVector3>& out) const;
+  void shadowVolumeQuadsDirectional(const cVector3& direction, std::vector<cVector3>& out) const;
+  // The volume has no caps: it is meant for the depth-pass stencil count.
+  void drawShadowVolume(const cVector3& light);
+  void drawShadowVolumeDirectional(const cVector3& direction);
 
   void drawImmediate() const;
   // Base texture on unit 0, the second texture on unit 1, height fog per vertex.
@@ -98,6 +111,14 @@ class cMesh {
   // Texture coordinates indexed by vertex, as the vertex-array paths need them.
   bool hasVertexTexCoords() const;
   bool facesWithinVertices() const;
+  // Whether the lit flags and neighbours cover every face, as the extrusion needs.
+  bool shadowDataReady() const;
+  template <typename tFar>
+  void collectSilhouette(tFar farPoint, std::vector<cVector3>& out) const;
+  void drawQuads(const std::vector<cVector3>& quads) const;
+
+  // Reused from frame to frame so that drawing a volume does not allocate.
+  std::vector<cVector3> m_shadowQuads;
 };
 
 static_assert(sizeof(cVector3) == 3 * sizeof(float), "vertex arrays hand cVector3 to GL as three floats");

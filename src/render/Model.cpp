@@ -114,6 +114,28 @@ void cModel::computeEdgeNeighbours() {
   for (cMesh& mesh : meshes) mesh.computeEdgeNeighbours();
 }
 
+void cModel::prepareShadows(const cVector3& light) {
+  for (cMesh& mesh : meshes) mesh.computeEdgeNeighbours();
+  for (cMesh& mesh : meshes) mesh.computeFacePlanes();
+  computeLitFaces(light);
+}
+
+void cModel::computeLitFaces(const cVector3& light) {
+  for (cMesh& mesh : meshes) mesh.computeLitFaces(light);
+}
+
+void cModel::computeLitFacesDirectional(const cVector3& direction) {
+  for (cMesh& mesh : meshes) mesh.computeLitFacesDirectional(direction);
+}
+
+void cModel::drawShadowVolume(const cVector3& light) {
+  for (cMesh& mesh : meshes) mesh.drawShadowVolume(light);
+}
+
+void cModel::drawShadowVolumeDirectional(const cVector3& direction) {
+  for (cMesh& mesh : meshes) mesh.drawShadowVolumeDirectional(direction);
+}
+
 void cModel::scaleBy(float factor) {
   for (cMesh& mesh : meshes) mesh.scaleBy(factor);
 }

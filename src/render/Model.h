@@ -25,6 +25,14 @@ class cModel {
 
   void computeNormals();
   void computeEdgeNeighbours();
+  // Edge neighbours, then face planes, then lit faces of every mesh for a point light.
+  void prepareShadows(const cVector3& light);
+  void computeLitFaces(const cVector3& light);
+  void computeLitFacesDirectional(const cVector3& direction);
+  // Silhouette extrusion of every mesh; a model whose shadow data were never prepared draws
+  // nothing.
+  void drawShadowVolume(const cVector3& light);
+  void drawShadowVolumeDirectional(const cVector3& direction);
   void scaleBy(float factor);
   // Largest absolute coordinate over every vertex of every mesh; 0 for an empty model.
   float maxExtent() const;

@@ -1,5 +1,7 @@
 #include "world/ObjectManager.h"
 
+#include <GL/gl.h>
+
 #include <algorithm>
 
 #include "core/EventQueue.h"
@@ -8,7 +10,9 @@
 #include "math/CollisionWorld.h"
 #include "render/Model.h"
 #include "script/CmlNode.h"
+#include "world/AnimatedObject.h"
 #include "world/GameObject.h"
+#include "world/StaticObject.h"
 #include "world/WorldObject.h"
 
 namespace {
@@ -19,8 +23,7 @@ float squaredLength(const cVector3& v) { return cVector3::dot(v, v); }
 
 bool isDrawable(const cWorldObject* object) {
   const int32_t kind = object->nodeKind();
-  return kind == cWorldNode::NODE_WORLD_OBJECT || kind == cWorldNode::NODE_STATIC ||
-         kind == cWorldNode::NODE_ANIMATED;
+  return kind == cWorldNode::NODE_WORLD_OBJECT || kind == cWorldNode::NODE_STATIC || kind == cWorldNode::NODE_ANIMATED;
 }
 
 }  // namespace
@@ -48,11 +51,110 @@ void cObjectManager::update(uint32_t elapsedMs, eGameState* state) {
   }
 }
 
+cVector3 cObjectManager::sceneLight() const {
+  return m_hooks.sceneLight ? m_hooks.sceneLight() : cVector3(0.0f, -50.0f, 0.0f);
+}
+
+cVector3 cObjectManager::cameraPosition() const {
+  return m_hooks.cameraPosition ? m_hooks.cameraPosition() : cVector3();
+}
+
+void cObjectManager::drawShadowVolumes(size_t first, const cVector3& light) {
+  for (size_t i = first; i < m_objects.size(); ++i) m_objects[i]->drawShadowVolume(light);
+}
+
+// Depth-pass stencil count: faces of the volumes in front of the scene count up, faces behind
+// them count down, and whatever is left non-zero lies inside a volume.
+void cObjectManager::drawStencilShadows(size_t first, const cVector3& light) {
+  glEnable(GL_BLEND);
+  glPushAttrib(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_ENABLE_BIT | GL_POLYGON_BIT | GL_STENCIL_BUFFER_BIT);
+  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+  glEnable(GL_STENCIL_TEST);
+  glDisable(GL_LIGHTING);
+  glDepthMask(GL_FALSE);
+  glCullFace(GL_BACK);
+  glEnable(GL_CULL_FACE);
+  glStencilFunc(GL_ALWAYS, 1, 0xFFFFFFFFu);
+  glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
+  drawShadowVolumes(first, light);
+
+  glCullFace(GL_FRONT);
+  glStencilOp(GL_KEEP, GL_KEEP, GL_DECR);
+  drawShadowVolumes(first, light);
+
+  glCullFace(GL_BACK);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glStencilFunc(GL_NOTEQUAL, 0, 0xFFFFFFFFu);
+  glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+  glDisable(GL_CULL_FACE);
+  drawDarkening();
+  glPopAttrib();
+  glDisable(GL_BLEND);
+}
+
+// A quad on the near plane may or may not survive clipping, depending on the GL; drawn as an
+// overlay in clip space it covers the whole window everywhere.
+void cObjectManager::drawDarkening() {
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_TEXTURE_1D);
+  glDisable(GL_TEXTURE_2D);
+  glDisable(GL_FOG);
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glLoadIdentity();
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glLoadIdentity();
+  glColor4ub(0, 0, 0, SHADOW_ALPHA);
+  glBegin(GL_QUADS);
+  glVertex3f(-1.0f, -1.0f, 0.0f);
+  glVertex3f(1.0f, -1.0f, 0.0f);
+  glVertex3f(1.0f, 1.0f, 0.0f);
+  glVertex3f(-1.0f, 1.0f, 0.0f);
+  glEnd();
+  glPopMatrix();
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+  glMatrixMode(GL_MODELVIEW);
+}
+
 void cObjectManager::draw(bool drawPlayer) {
-  for (const auto& object : m_objects) {
-    if (!drawPlayer && object.get() == m_player) continue;
-    if (isDrawable(object.get())) object->draw();
+  const size_t first = drawPlayer ? 0 : 1;
+  const cVector3 light = sceneLight();
+  if (m_shadows && light.y > 0.0f) drawStencilShadows(first, light);
+  for (size_t i = first; i < m_objects.size(); ++i) m_objects[i]->draw();
+}
+
+cWorldObject* cObjectManager::createCharacter(cAnimInstance* model, const cCapsule& capsule, int32_t controllerKind) {
+  auto object = std::make_unique<cAnimatedObject>(model);
+  cAnimatedObject* raw = object.get();
+  cCapsule shape = capsule;
+  shape.update();
+  raw->addBody(cCollisionBody(shape, raw));
+  if (controllerKind == cController::KIND_PASSIVE) {
+    raw->setController(std::make_unique<cPassiveController>(raw));
+  } else if (controllerKind == cController::KIND_PLAYER) {
+    if (m_hooks.makePlayerController)
+      raw->setController(m_hooks.makePlayerController(raw));
+    else
+      cLogMgr::instance()->error("No player controller available for a new character");
   }
+  return add(std::move(object));
+}
+
+cWorldObject* cObjectManager::spawnProjectile(const cItemDef* definition, const cVector3& position,
+                                              const cVector3& velocity) {
+  cModel* model = m_hooks.projectileModel ? m_hooks.projectileModel(definition) : nullptr;
+  auto object = std::make_unique<cStaticObject>(model);
+  cStaticObject* raw = object.get();
+  raw->setBoundingRadius(m_hooks.projectileRadius ? m_hooks.projectileRadius(definition) : 0.0f);
+  if (m_hooks.makeProjectileController)
+    raw->setController(m_hooks.makeProjectileController(raw, definition, position, velocity));
+  else
+    cLogMgr::instance()->error("No projectile controller available for a fired item");
+  queueAdd(std::move(object));
+  return raw;
 }
 
 void cObjectManager::queueAdd(std::unique_ptr<cWorldObject> object) { m_addQueue.push_back(std::move(object)); }

@@ -2,25 +2,65 @@
 #define MORROWGLEAM_WORLD_OBJECTMANAGER_H
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "app/GameState.h"
 #include "math/Geometry.h"
+#include "math/Vector3.h"
 
+class cAnimInstance;
 class cController;
+class cItemDef;
+class cModel;
 class cWorldObject;
+
+// What the objects need from the running session and from controllers other parts of the
+// game own. An unset hook means "nothing there": no light, the camera at the origin, models
+// that need no releasing, no controller.
+struct cObjectManagerHooks {
+  // The scene light; y at -49 or below means no light has been set yet.
+  std::function<cVector3()> sceneLight;
+  // The eye of the session camera, for the near/far choice of the drawing.
+  std::function<cVector3()> cameraPosition;
+  // Take a model out of the session's lists when its object goes.
+  std::function<void(cModel*)> releaseModel;
+  std::function<void(cAnimInstance*)> releaseAnimatedModel;
+  // The controller of the player character (controller kind 1).
+  std::function<std::unique_ptr<cController>(cWorldObject* object)> makePlayerController;
+  // What a fired item looks like, how big it is, and the controller that flies it.
+  std::function<cModel*(const cItemDef* definition)> projectileModel;
+  std::function<float(const cItemDef* definition)> projectileRadius;
+  std::function<std::unique_ptr<cController>(cWorldObject* object, const cItemDef* definition, const cVector3& position,
+                                             const cVector3& velocity)>
+      makeProjectileController;
+};
 
 // Owns every object of the running level and answers the questions weapons, scripts and the
 // camera ask about them. Objects made or destroyed while controllers run are only queued, so
 // the list never changes under the update loop.
 class cObjectManager {
  public:
+  // How much the shadow quad darkens what lies in a shadow volume, out of 255.
+  static constexpr uint8_t SHADOW_ALPHA = 96;
+
   static cObjectManager* instance();
   static void destroy();
 
   void update(uint32_t elapsedMs, eGameState* state);
+  // Darkens what lies in the shadow volumes (when shadows are on and the light is above the
+  // ground plane), then draws the objects. Without drawPlayer the first object, the player,
+  // is neither drawn nor shadowed.
   void draw(bool drawPlayer);
+  bool shadowsEnabled() const { return m_shadows; }
+  void setShadows(bool on) { m_shadows = on; }
+
+  void setHooks(cObjectManagerHooks hooks) { m_hooks = std::move(hooks); }
+  const cObjectManagerHooks& hooks() const { return m_hooks; }
+  // The hooks' answers, with their defaults.
+  cVector3 sceneLight() const;
+  cVector3 cameraPosition() const;
 
   // Joins the list at the end of this frame's update.
   void queueAdd(std::unique_ptr<cWorldObject> object);
@@ -30,6 +70,14 @@ class cObjectManager {
   // Appends at once, outside the queues: the characters of a level start.
   cWorldObject* add(std::unique_ptr<cWorldObject> object);
   void clear();
+
+  // A character of the level start, appended at once: an animated object with a body from the
+  // capsule (relative to the object's origin) and a controller by kind: 0 passive, 1 the
+  // player's, anything else none.
+  cWorldObject* createCharacter(cAnimInstance* model, const cCapsule& capsule, int32_t controllerKind);
+  // A fired item: a static object without a body, flown by its own controller; joins the list
+  // at the end of this frame's update.
+  cWorldObject* spawnProjectile(const cItemDef* definition, const cVector3& position, const cVector3& velocity);
 
   // The scripted object whose element's key hashes to the name; null if none.
   cWorldObject* findByName(int32_t hash) const;
@@ -51,11 +99,16 @@ class cObjectManager {
  private:
   cObjectManager() = default;
   bool isCandidate(const cWorldObject* object, const cWorldObject* excluded) const;
+  void drawShadowVolumes(size_t first, const cVector3& light);
+  void drawStencilShadows(size_t first, const cVector3& light);
+  static void drawDarkening();
 
   std::vector<std::unique_ptr<cWorldObject>> m_objects;
   std::vector<cWorldObject*> m_destroyQueue;
   std::vector<std::unique_ptr<cWorldObject>> m_addQueue;
   cWorldObject* m_player = nullptr;
+  cObjectManagerHooks m_hooks;
+  bool m_shadows = false;
 };
 
 #endif

@@ -1,0 +1,52 @@
+#include "world/StaticObject.h"
+
+#include <GL/gl.h>
+
+#include "core/LogMgr.h"
+#include "render/Frustum.h"
+#include "render/Model.h"
+#include "world/ObjectManager.h"
+
+cStaticObject::cStaticObject(cModel* model) : cWorldObject(NODE_STATIC), m_model(model) {}
+
+void cStaticObject::setModel(cModel* model) {
+  if (m_model) cLogMgr::instance()->error("Model released from cStaticObject without being freed, OK?");
+  m_model = model;
+}
+
+void cStaticObject::releaseModel() {
+  const cObjectManagerHooks& hooks = cObjectManager::instance()->hooks();
+  if (m_model && hooks.releaseModel) hooks.releaseModel(m_model);
+  m_model = nullptr;
+}
+
+void cStaticObject::draw() {
+  shadowReady = false;
+  if (!cFrustum::instance()->sphereVisible(m_position, m_boundingRadius)) return;
+  const cObjectManager* manager = cObjectManager::instance();
+  const cVector3 toCamera = manager->cameraPosition() - m_position;
+  glPushMatrix();
+  glMultMatrixf(m_matrix.m);
+  if (m_model) {
+    if (cVector3::dot(toCamera, toCamera) < NEAR_DISTANCE * NEAR_DISTANCE) {
+      objectLight = m_matrix.transformPoint(manager->sceneLight());
+      m_model->drawCelShaded(objectLight, false, cModel::shadeRamp(), dirty);
+      shadowReady = true;
+    } else {
+      m_model->drawArraysFlat();
+    }
+  }
+  glPopMatrix();
+  shadowMatrix = m_matrix;
+}
+
+void cStaticObject::drawShadowVolume(cVector3) {
+  if (!shadowReady || !m_model) return;
+  if (m_controller && m_controller->kind() == cController::KIND_PROJECTILE) return;
+  for (int i = 12; i < 15; ++i) shadowMatrix.m[i] = m_matrix.m[i];
+  if (dirty) m_model->computeLitFaces(objectLight);
+  glPushMatrix();
+  glMultMatrixf(shadowMatrix.m);
+  m_model->drawShadowVolume(objectLight);
+  glPopMatrix();
+}
