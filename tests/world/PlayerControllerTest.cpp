@@ -121,6 +121,11 @@ class PlayerControllerTest : public cConsoleTest {
     return m_object->body->pending ? m_object->body->movement.start : cVector3(NAN, NAN, NAN);
   }
 
+  static void stepObjects(uint32_t ms) {
+    eGameState state = GS_PLAYING;
+    cObjectManager::instance()->update(ms, &state);
+  }
+
   bool requested() const { return m_object->body->pending; }
 
   void carry(const char* name, int count) {
@@ -326,7 +331,7 @@ TEST_F(PlayerControllerTest, ChargedThrowSpeedFollowsTheHold) {
   setKey(KEY_FIRE, false);
   frame();  // release: the action starts
   frame();  // action frame 1: the throw
-  cObjectManager::instance()->update(0, nullptr);
+  stepObjects(0);
   const cController* thrown = cObjectManager::instance()->object(cObjectManager::instance()->count() - 1)->controller();
   ASSERT_EQ(thrown->kind(), cController::KIND_PROJECTILE);
   const float speed = cVector3::length(static_cast<const cProjectileController*>(thrown)->velocity());
@@ -347,7 +352,7 @@ TEST_F(PlayerControllerTest, ThrowWithoutChargeLeavesAtFullSpeed) {
   EXPECT_EQ(m_player->holdTime(), 1000);
   setKey(KEY_FIRE, false);
   frame();
-  cObjectManager::instance()->update(0, nullptr);
+  stepObjects(0);
   cWorldObject* stone = cObjectManager::instance()->object(cObjectManager::instance()->count() - 1);
   ASSERT_EQ(stone->controller()->kind(), cController::KIND_PROJECTILE);
   EXPECT_NEAR(cVector3::length(static_cast<const cProjectileController*>(stone->controller())->velocity()), 1.0f, 1e-5f);
