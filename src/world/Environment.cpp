@@ -312,8 +312,8 @@ int cEnvironment::load(const char* fileName) {
   cVector3 light;
   float size = 0, kill = 0, scale = 0, height = 0;
   uint8_t withWater = 0, delay = 0;
-  bool ok = in.f32(light.x) && in.f32(light.y) && in.f32(light.z) && in.f32(size) && in.f32(kill) &&
-            in.u8(withWater) && in.f32(scale) && in.f32(height) && in.u8(delay);
+  bool ok = in.f32(light.x) && in.f32(light.y) && in.f32(light.z) && in.f32(size) && in.f32(kill) && in.u8(withWater) &&
+            in.f32(scale) && in.f32(height) && in.u8(delay);
   cMaterialTable table;
   ok = ok && readMaterials(in, table);
   if (ok) table.resolve(*cTextureSource::current());

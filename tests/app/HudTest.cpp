@@ -40,8 +40,7 @@ TEST(HudBar, RunsFromNineToOneHundredAndTwoInPanelUnits) {
   struct {
     int hp, maxHp, right;
   } cases[] = {{100, 100, 102}, {0, 100, 9}, {50, 100, 55}, {99, 100, 101}, {1, 100, 9}, {30, 60, 55}, {40, 0, 9}};
-  for (const auto& c : cases)
-    EXPECT_EQ(cHud::healthBarRight(c.hp, c.maxHp), c.right) << c.hp << "/" << c.maxHp;
+  for (const auto& c : cases) EXPECT_EQ(cHud::healthBarRight(c.hp, c.maxHp), c.right) << c.hp << "/" << c.maxHp;
 }
 
 TEST(HudCrosshair, TypeBitsPickTheQuarterOfThePicture) {

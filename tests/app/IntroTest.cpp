@@ -19,12 +19,12 @@ TEST(IntroTimeline, PhasesFollowTheClock) {
     uint64_t t;
     cIntro::ePhase phase;
   } cases[] = {
-      {0, cIntro::PHASE_LOADING},       {2999, cIntro::PHASE_LOADING},    {3000, cIntro::PHASE_BLACK},
-      {4000, cIntro::PHASE_BLACK},      {4001, cIntro::PHASE_PIECES},     {13999, cIntro::PHASE_PIECES},
-      {14000, cIntro::PHASE_BLACK},     {16000, cIntro::PHASE_BLACK},     {16001, cIntro::PHASE_PIECES},
-      {22000, cIntro::PHASE_BLACK},     {23500, cIntro::PHASE_BLACK},     {23501, cIntro::PHASE_TITLE},
-      {75499, cIntro::PHASE_TITLE},     {75500, cIntro::PHASE_SCENE},     {151999, cIntro::PHASE_SCENE},
-      {152000, cIntro::PHASE_END},      {400000, cIntro::PHASE_END},
+      {0, cIntro::PHASE_LOADING},   {2999, cIntro::PHASE_LOADING}, {3000, cIntro::PHASE_BLACK},
+      {4000, cIntro::PHASE_BLACK},  {4001, cIntro::PHASE_PIECES},  {13999, cIntro::PHASE_PIECES},
+      {14000, cIntro::PHASE_BLACK}, {16000, cIntro::PHASE_BLACK},  {16001, cIntro::PHASE_PIECES},
+      {22000, cIntro::PHASE_BLACK}, {23500, cIntro::PHASE_BLACK},  {23501, cIntro::PHASE_TITLE},
+      {75499, cIntro::PHASE_TITLE}, {75500, cIntro::PHASE_SCENE},  {151999, cIntro::PHASE_SCENE},
+      {152000, cIntro::PHASE_END},  {400000, cIntro::PHASE_END},
   };
   for (const auto& c : cases) EXPECT_EQ(cIntro::frameAt(c.t, 800, 600).phase, c.phase) << c.t;
 }
@@ -34,9 +34,8 @@ TEST(IntroTimeline, AlphasRiseAndFallInIntegerSteps) {
     uint64_t t;
     int alpha;
   } cases[] = {
-      {4001, 0},   {6000, 127},  {7999, 255},  {8000, 255},  {11000, 255}, {12500, 127},
-      {13999, 0},  {16001, 0},   {17000, 127}, {19000, 255}, {21999, 0},   {23501, 0},
-      {24000, 127}, {24500, 255}, {50000, 255}, {75499, 255},
+      {4001, 0},    {6000, 127},  {7999, 255}, {8000, 255}, {11000, 255}, {12500, 127}, {13999, 0},   {16001, 0},
+      {17000, 127}, {19000, 255}, {21999, 0},  {23501, 0},  {24000, 127}, {24500, 255}, {50000, 255}, {75499, 255},
   };
   for (const auto& c : cases) EXPECT_EQ(cIntro::frameAt(c.t, 800, 600).alpha, c.alpha) << c.t;
 }
@@ -63,10 +62,9 @@ TEST(IntroTimeline, CaptionsChangeEveryTwelveAndAHalfSecondsWithGapsAtTheBoundar
     uint64_t t;
     int u, v, w, h;  // w 0: no caption
   } cases[] = {
-      {75500, 39, 869, 318, 132},  {88248, 39, 869, 318, 132},  {88249, 0, 0, 0, 0},
-      {88250, 39, 718, 318, 135},  {100999, 0, 0, 0, 0},        {101000, 41, 621, 377, 70},
-      {113749, 0, 0, 0, 0},        {120000, 41, 505, 295, 107}, {130000, 43, 387, 297, 109},
-      {139249, 0, 0, 0, 0},        {151998, 42, 139, 209, 231}, {151999, 0, 0, 0, 0},
+      {75500, 39, 869, 318, 132},  {88248, 39, 869, 318, 132}, {88249, 0, 0, 0, 0},         {88250, 39, 718, 318, 135},
+      {100999, 0, 0, 0, 0},        {101000, 41, 621, 377, 70}, {113749, 0, 0, 0, 0},        {120000, 41, 505, 295, 107},
+      {130000, 43, 387, 297, 109}, {139249, 0, 0, 0, 0},       {151998, 42, 139, 209, 231}, {151999, 0, 0, 0, 0},
   };
   for (const auto& c : cases) {
     const cIntro::sFrame f = cIntro::frameAt(c.t, 800, 600);
@@ -119,7 +117,8 @@ TEST_F(IntroTest, PreparingLoadsTheSceneAndStartsItsCinematic) {
             "<level><files appearance=\"a.oct\"/><cinematic name=\"other\" length=\"3\"/>"
             "<enviroment file=\"levels\\intro.env\"/><cinematic name=\"intro\" length=\"10\"/></level>");
   intro.prepare();
-  EXPECT_EQ(calls, (std::vector<std::string>{"load intro.xml", "environment levels\\intro.env", "setup", "cinematic 3"}));
+  EXPECT_EQ(calls,
+            (std::vector<std::string>{"load intro.xml", "environment levels\\intro.env", "setup", "cinematic 3"}));
   EXPECT_EQ(intro.time(), 0u);
   EXPECT_EQ(intro.creditsTexture(), -1) << "no window, no picture";
 }

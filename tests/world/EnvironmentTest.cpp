@@ -15,8 +15,7 @@ namespace {
 cMesh sheet(float s, int n, float y) {
   cMesh mesh;
   for (int row = 0; row <= n; ++row)
-    for (int col = 0; col <= n; ++col)
-      mesh.vertices.push_back(cVector3(-s + 2 * s * col / n, y, -s + 2 * s * row / n));
+    for (int col = 0; col <= n; ++col) mesh.vertices.push_back(cVector3(-s + 2 * s * col / n, y, -s + 2 * s * row / n));
   for (int row = 0; row < n; ++row) {
     for (int col = 0; col < n; ++col) {
       const uint32_t a = row * (n + 1) + col, b = a + 1, c = a + n + 1, d = c + 1;
