@@ -29,7 +29,9 @@ TEST(DialogueCheckTest, FindsWhatWouldEndAConversationEarly) {
       {"Hello ^3 how are you? ^82fine^athanks^b ^6a good ^7 ^6b ok ^7", {}},
       {"Pick ^81one^a ^6a x", {"Reply menu ^81 must offer 2 to 6 answers"}},
       {"Pick ^87a^ab^b", {"Reply menu ^87 must offer 2 to 6 answers"}},
-      {"Pick ^82yes^ano ^6a x", {"Answer 2 of reply menu ^82 does not end with a ^ and a label"}},
+      {"Pick ^82yes^ano",
+       {"Answer 1 of reply menu ^82 goes to label 'a' that no ^6 marks",
+        "Answer 2 of reply menu ^82 does not end with a ^ and a label"}},
       {"Pick ^82yes^ano^b ^6a x", {"Answer 2 of reply menu ^82 goes to label 'b' that no ^6 marks"}},
       {"Go ^5z on", {"^5 jumps to label 'z' that no ^6 marks"}},
       // A jump does not find a label at the very start of the text; an answer does.
