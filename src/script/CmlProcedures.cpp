@@ -149,10 +149,17 @@ void setPosition(cGameObject* self, uint8_t count, const int32_t* params) {
 }
 
 void setAction(cGameObject* self, uint8_t count, const int32_t* params) {
+  // Actions whose "on_set" lists choose each other in a ring would never return; past this
+  // depth the ring is cut and the object stays in the action it reached.
+  static constexpr int MAX_NESTING = 32;
+  static int nesting = 0;
   const int32_t index = arg(count, params, 0, -1);
   // An action the script named wrongly compiles to -1: the object carries on as it is.
   if (index < 0 || !self->element || !self->element->child(static_cast<size_t>(index))) return;
+  if (nesting >= MAX_NESTING) return;
+  ++nesting;
   self->setAction(index);
+  --nesting;
 }
 
 void destroy(cGameObject* self, uint8_t, const int32_t*) {

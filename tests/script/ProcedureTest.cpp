@@ -254,6 +254,16 @@ TEST_F(ProcedureTest, SetActionWithAnUnknownActionKeepsTheCurrentOne) {
   EXPECT_EQ(local(box, "after"), 1);
 }
 
+TEST_F(ProcedureTest, ActionsThatChooseEachOtherInARingDoNotRecurseForever) {
+  cCmlNode& root = load("<level><object name=box default_action=ping><physics/>"
+                        "<action name=ping on_set=\"inc_local(n,1);set_action(pong)\"/>"
+                        "<action name=pong on_set=\"set_action(ping)\"/></object></level>");
+  cGameObject* box = spawn(root, 0);
+  EXPECT_GT(local(box, "n"), 1);
+  EXPECT_LE(local(box, "n"), 40);
+  EXPECT_NE(box->action, nullptr);
+}
+
 TEST_F(ProcedureTest, DestroyQueuesTheObject) {
   cCmlNode& root = load(objectWith("", "<action name=bye on_set=\"destroy()\"/>"));
   cGameObject* box = spawn(root, 0);
