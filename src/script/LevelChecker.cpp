@@ -6,6 +6,7 @@
 #include "platform/Platform.h"
 #include "script/CmlScript.h"
 #include "script/CmlStandaloneServices.h"
+#include "script/DialogueCheck.h"
 
 namespace {
 
@@ -83,7 +84,10 @@ int cLevelChecker::run(const std::vector<std::string>& arguments, std::ostream& 
   const int result = script.load(levelFile, &services);
 
   std::vector<cCmlProblem> problems = script.problems();
-  if (script.root() && result != cCmlScript::LOAD_UNREADABLE) findCutAttributes(*script.root(), problems);
+  if (script.root() && result != cCmlScript::LOAD_UNREADABLE) {
+    findCutAttributes(*script.root(), problems);
+    checkDialogues(*script.root(), problems);
+  }
   for (const cCmlProblem& problem : problems) printProblem(problem, levelFile, out);
   const size_t count = problems.size();
   out << levelFile << ": " << count << (count == 1 ? " problem" : " problems") << ", "
