@@ -97,7 +97,7 @@ cWorldObject* launchProjectile(cWorldObject* shooter, const cVector3& aim, const
   }
   const cVector3 spread = spreadVector(spreadModulus(skill), LAUNCH_SPREAD);
   if (cVector3::dot(spread, v) > 0.0f) v += spread;
-  return spawnProjectile(&item, q, v);
+  return cObjectManager::instance()->spawnProjectile(&item, q, v);
 }
 
 cWorldObject* meleeBlow(cWorldObject* attacker, const cItemDef& item) {

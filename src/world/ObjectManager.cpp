@@ -14,6 +14,8 @@
 #include "world/GameObject.h"
 #include "world/StaticObject.h"
 #include "world/WorldObject.h"
+#include "script/ItemDef.h"
+#include "world/ProjectileController.h"
 
 namespace {
 
@@ -145,14 +147,17 @@ cWorldObject* cObjectManager::createCharacter(cAnimInstance* model, const cCapsu
 
 cWorldObject* cObjectManager::spawnProjectile(const cItemDef* definition, const cVector3& position,
                                               const cVector3& velocity) {
-  cModel* model = m_hooks.projectileModel ? m_hooks.projectileModel(definition) : nullptr;
+  if (!definition) return nullptr;
+  // The session may dress projectiles differently; by default they show the item's own model.
+  cModel* model = m_hooks.projectileModel ? m_hooks.projectileModel(definition) : definition->model;
   auto object = std::make_unique<cStaticObject>(model);
   cStaticObject* raw = object.get();
-  raw->setBoundingRadius(m_hooks.projectileRadius ? m_hooks.projectileRadius(definition) : 0.0f);
+  raw->setBoundingRadius(m_hooks.projectileRadius ? m_hooks.projectileRadius(definition) : definition->radius);
+  raw->setPosition(position);
   if (m_hooks.makeProjectileController)
     raw->setController(m_hooks.makeProjectileController(raw, definition, position, velocity));
   else
-    cLogMgr::instance()->error("No projectile controller available for a fired item");
+    raw->setController(std::make_unique<cProjectileController>(raw, definition, position, velocity));
   queueAdd(std::move(object));
   return raw;
 }

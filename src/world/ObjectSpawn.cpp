@@ -1,35 +1,17 @@
 #include "world/ObjectSpawn.h"
 
 #include "math/CollisionBody.h"
-#include "script/ItemDef.h"
 #include "world/ObjectManager.h"
 #include "world/PlayerController.h"
-#include "world/ProjectileController.h"
 #include "world/WorldObject.h"
 
 namespace {
-
-tProjectileObjectFactory g_projectileFactory;
 
 constexpr float CAPSULE_TOP = 0.35f;
 constexpr float CAPSULE_BOTTOM = -0.85f;
 constexpr float CAPSULE_RADIUS = 0.4f;
 
 }  // namespace
-
-void setProjectileObjectFactory(tProjectileObjectFactory factory) { g_projectileFactory = std::move(factory); }
-
-cWorldObject* spawnProjectile(const cItemDef* item, const cVector3& position, const cVector3& velocity) {
-  if (!item) return nullptr;
-  std::unique_ptr<cWorldObject> object = g_projectileFactory ? g_projectileFactory(*item) : nullptr;
-  if (!object) object = std::make_unique<cWorldObject>();
-  cWorldObject* raw = object.get();
-  raw->setBoundingRadius(item->radius);
-  raw->setPosition(position);
-  raw->setController(std::make_unique<cProjectileController>(raw, item, position, velocity));
-  cObjectManager::instance()->queueAdd(std::move(object));
-  return raw;
-}
 
 cPlayerController* createPlayerCharacter(std::unique_ptr<cWorldObject> object, const cVector3& position,
                                          cCamera* camera) {

@@ -414,7 +414,7 @@ void cPlayerController::fireProjectile(const cItemDef& used, const cVector3& bas
   // A hold limit of 0 or less has no charge to divide by: such throws leave at full speed.
   const float share = m_maxHold > 0 ? static_cast<float>(m_holdTime) / static_cast<float>(m_maxHold) : 1.0f;
   v = v * (used.maxSpeed * share);
-  spawnProjectile(&used, start, v);
+  cObjectManager::instance()->spawnProjectile(&used, start, v);
   refreshItem();
 }
 

@@ -87,7 +87,7 @@ TEST_F(WeaponUseTest, ExplosionDamageFallsOffWithDistance) {
   cWorldObject* atFour = addCharacter(cVector3(0, 0, 4), 0.5f);
   cWorldObject* atSix = addCharacter(cVector3(-6, 0, 0), 0.5f);
   for (cWorldObject* o : {atOne, atFour, atSix}) static_cast<cGameObject*>(o->controller())->param = -1;
-  cWorldObject* grenade = spawnProjectile(&def("grenade"), cVector3(0, 0, 0), cVector3());
+  cWorldObject* grenade = cObjectManager::instance()->spawnProjectile(&def("grenade"), cVector3(0, 0, 0), cVector3());
   stepObjects(0);
   const size_t before = cObjectManager::instance()->count();
   cEventQueue::instance()->post(cEventQueue::EVENT_PROJECTILE_HIT, grenade->controller(), nullptr, 0.0f);
@@ -101,7 +101,7 @@ TEST_F(WeaponUseTest, ExplosionDamageFallsOffWithDistance) {
 }
 
 TEST_F(WeaponUseTest, ProjectileSpeedIsCappedAfterItsDelay) {
-  cWorldObject* bolt = spawnProjectile(&def("bolt"), cVector3(0, 0, 0), cVector3(0, 0, -0.4f));
+  cWorldObject* bolt = cObjectManager::instance()->spawnProjectile(&def("bolt"), cVector3(0, 0, 0), cVector3(0, 0, -0.4f));
   stepObjects(0);
   auto* flight = static_cast<cProjectileController*>(bolt->controller());
   eGameState state = GS_PLAYING;
@@ -119,7 +119,7 @@ TEST_F(WeaponUseTest, ProjectileSpeedIsCappedAfterItsDelay) {
 TEST_F(WeaponUseTest, ProjectileImpactPostsItsHitOnce) {
   cWorldObject* wall = addCharacter(cVector3(0, 0, -3), 0.5f);
   (void)wall;
-  cWorldObject* bolt = spawnProjectile(&def("bolt"), cVector3(0, 0, 0), cVector3(0, 0, -0.4f));
+  cWorldObject* bolt = cObjectManager::instance()->spawnProjectile(&def("bolt"), cVector3(0, 0, 0), cVector3(0, 0, -0.4f));
   stepObjects(0);
   for (int i = 0; i < 20; ++i) stepObjects(16);
   const std::vector<cEventRecord> seen = drain();
