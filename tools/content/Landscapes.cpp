@@ -167,7 +167,7 @@ float valleyHeight(float x, float z) {
   if (dl < LAKE_R) h = std::min(h, -3.0f * (1 - (dl / LAKE_R) * (dl / LAKE_R)));
   // The rim: too steep to climb.
   const float r = std::max(std::fabs(x), std::fabs(z));
-  if (r > 62) h += (r - 62) * 2.4f;
+  if (r > 62) h += std::min(r - 62, 4.0f) * 2.4f + std::max(0.0f, r - 66) * 0.3f;
   if (valleyPathDistance(x, z) < 1.6f && h > -0.2f && h < PLATEAU + 0.01f) h -= 0.04f;
   return h;
 }
