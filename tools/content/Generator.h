@@ -27,6 +27,8 @@ bool makeParticlePictures(const sContext& ctx);
 bool makeSounds(const sContext& ctx);
 bool makeMusic(const sContext& ctx);
 bool makeSettingsList(const sContext& ctx);
+bool makeCharacters(const sContext& ctx);
+bool makeLandscapes(const sContext& ctx);
 
 // Drawing width of each character 32..126 of the proportional font set.
 int proportionalGlyphWidth(int code);

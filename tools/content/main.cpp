@@ -1,7 +1,8 @@
 // make_content: writes every generated picture, sound, piece of music and the default
 // settings list into the game directory. Usage:
 //   make_content CONTENT_DIR GAME_DIR [--fonts DIR] [STEP...]
-// Steps: font menu hud credits icons particles sounds music settings (default: all).
+// Steps: font menu hud credits icons particles sounds music settings characters landscapes
+// (default: all).
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -23,6 +24,7 @@ const sStep STEPS[] = {
     {"font", makeFontSheet},         {"menu", makeMenuPicture},      {"hud", makeHudPictures},
     {"credits", makeCreditsPicture}, {"icons", makeItemIcons},       {"particles", makeParticlePictures},
     {"sounds", makeSounds},          {"settings", makeSettingsList}, {"music", makeMusic},
+    {"characters", makeCharacters},  {"landscapes", makeLandscapes},
 };
 
 bool openFonts(sContext& ctx) {

@@ -1,0 +1,468 @@
+// The levels' geometry: the valley of the first level, the ruins of the second and the hill of
+// the intro, each as an OBJ with its base textures, a twin OBJ whose coordinates address the
+// level's baked light map, and a collision OBJ. The props the level scripts place (crate,
+// barrel, door, chest) are OBJ models of their own. Positions the level scripts rely on are
+// listed in the README's modding notes; keep the two in step.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Canvas.h"
+#include "FileWriter.h"
+#include "Generator.h"
+#include "LevelMesh.h"
+#include "LevelTextures.h"
+#include "Random.h"
+
+namespace {
+
+constexpr int LIGHT_MAP = 256;
+
+// A box that shades the light map (hut, walls, pillars) or a sphere (boulders, tree crowns).
+struct sOccluder {
+  sV3 lo, hi;
+  bool sphere = false;
+  bool inside(sV3 p) const {
+    if (!sphere) return p.x > lo.x && p.x < hi.x && p.y > lo.y && p.y < hi.y && p.z > lo.z && p.z < hi.z;
+    const sV3 c = (lo + hi) * 0.5f, r = (hi - lo) * 0.5f;
+    const sV3 d = v3((p.x - c.x) / r.x, (p.y - c.y) / r.y, (p.z - c.z) / r.z);
+    return dot(d, d) < 1;
+  }
+};
+
+struct sPointLight {
+  sV3 at;
+  sColour colour;
+  float radius;
+};
+
+struct sLighting {
+  std::function<float(float, float)> ground;  // height of the lit surface
+  std::vector<sOccluder> occluders;
+  std::vector<sPointLight> lights;
+  sV3 sun = normalised(v3(0.5f, 0.8f, 0.3f));
+  float sunStrength = 0.65f, ambient = 0.4f;
+};
+
+void boxOccluder(sLighting& l, sV3 lo, sV3 hi) { l.occluders.push_back(sOccluder{lo, hi, false}); }
+
+// The light map: sunlight with cast shadows, sky light and the warm glow of fires, over the
+// level's square in x and z.
+bool bakeLightMap(const sContext& ctx, const std::string& name, const cLevelMesh& mesh, const sLighting& l) {
+  const float texel = mesh.mapSize() / LIGHT_MAP;
+  std::vector<sColour> light(LIGHT_MAP * LIGHT_MAP);
+  for (int j = 0; j < LIGHT_MAP; ++j)
+    for (int i = 0; i < LIGHT_MAP; ++i) {
+      const float x = mesh.mapMinX() + (i + 0.5f) * texel, z = mesh.mapMinZ() + (j + 0.5f) * texel;
+      const float y = l.ground(x, z);
+      const sV3 n = normalised(v3(l.ground(x - 0.5f, z) - l.ground(x + 0.5f, z), 1.0f,
+                                  l.ground(x, z - 0.5f) - l.ground(x, z + 0.5f)));
+      float visible = 1;
+      const sV3 start = v3(x, y + 0.15f, z);
+      for (float t = 0.4f; t < 60 && visible > 0; t += 0.4f) {
+        const sV3 p = start + l.sun * t;
+        if (l.ground(p.x, p.z) > p.y + 0.05f) visible = 0;
+        for (const sOccluder& o : l.occluders)
+          if (o.inside(p)) visible = 0;
+      }
+      const float diffuse = std::max(0.0f, dot(n, l.sun)) * l.sunStrength * visible;
+      sColour c = {l.ambient + diffuse, l.ambient + diffuse * 0.97f, l.ambient * 1.05f + diffuse * 0.9f, 1};
+      for (const sPointLight& p : l.lights) {
+        const float d = length(p.at - v3(x, y, z));
+        const float k = std::max(0.0f, 1 - d / p.radius);
+        c.r += p.colour.r * k * k;
+        c.g += p.colour.g * k * k;
+        c.b += p.colour.b * k * k;
+      }
+      light[static_cast<size_t>(j) * LIGHT_MAP + i] = c;
+    }
+  cCanvas canvas(LIGHT_MAP, LIGHT_MAP);
+  for (int j = 0; j < LIGHT_MAP; ++j)
+    for (int i = 0; i < LIGHT_MAP; ++i) {
+      // A small blur softens the shadow edges of the marching.
+      sColour sum;
+      int count = 0;
+      for (int dj = -1; dj <= 1; ++dj)
+        for (int di = -1; di <= 1; ++di) {
+          const int a = std::min(LIGHT_MAP - 1, std::max(0, i + di)), b = std::min(LIGHT_MAP - 1, std::max(0, j + dj));
+          const sColour& s = light[static_cast<size_t>(b) * LIGHT_MAP + a];
+          sum.r += s.r;
+          sum.g += s.g;
+          sum.b += s.b;
+          ++count;
+        }
+      const sColour c = {std::min(1.0f, sum.r / count), std::min(1.0f, sum.g / count), std::min(1.0f, sum.b / count),
+                         1};
+      canvas.fillRect(i, j, i + 1, j + 1, solid(c));
+    }
+  return writeTga(ctx.out("levels/" + name + "_light.tga"), canvas, false);
+}
+
+float smoothstep(float a, float b, float x) {
+  const float t = std::min(1.0f, std::max(0.0f, (x - a) / (b - a)));
+  return t * t * (3 - 2 * t);
+}
+
+float distanceToSegment2(float px, float pz, float ax, float az, float bx, float bz) {
+  const float dx = bx - ax, dz = bz - az;
+  const float t = std::min(1.0f, std::max(0.0f, ((px - ax) * dx + (pz - az) * dz) / (dx * dx + dz * dz)));
+  return std::hypot(px - ax - t * dx, pz - az - t * dz);
+}
+
+// Heightfield terrain from a height function and a material chooser, in cells of `cell` units.
+void terrain(cLevelMesh& mesh, float minX, float minZ, int cellsX, int cellsZ, float cell,
+             const std::function<float(float, float)>& height,
+             const std::function<std::string(float, float, float)>& material) {
+  for (int j = 0; j < cellsZ; ++j)
+    for (int i = 0; i < cellsX; ++i) {
+      const float x0 = minX + i * cell, z0 = minZ + j * cell, x1 = x0 + cell, z1 = z0 + cell;
+      const sV3 a = v3(x0, height(x0, z0), z0), b = v3(x0, height(x0, z1), z1), c = v3(x1, height(x1, z1), z1),
+                d = v3(x1, height(x1, z0), z0);
+      const sV3 n = normalised(cross(b - a, c - a) + cross(c - a, d - a));
+      const std::string m = material((x0 + x1) / 2, (z0 + z1) / 2, n.y);
+      mesh.quad(m, a, b, c, d, 4.0f);
+    }
+}
+
+// ---- the valley ----
+
+struct sPath {
+  float ax, az, bx, bz;
+};
+const sPath VALLEY_PATHS[] = {
+    {-10, 3, -10, -6}, {-10, -6, 0, -26}, {-10, -6, 18, -20}, {0, -10, 25, -14},
+    {35, -14, 44, -14}, {-10, 3, 22, 8},   {0, -37, 0, -49},  {0, -50, 0, -58},
+};
+constexpr float LAKE_X = 42, LAKE_Z = 14, LAKE_R = 20;
+constexpr float PLATEAU = 3;
+
+float valleyPathDistance(float x, float z) {
+  float d = 1e9f;
+  for (const sPath& p : VALLEY_PATHS) d = std::min(d, distanceToSegment2(x, z, p.ax, p.az, p.bx, p.bz));
+  return d;
+}
+
+float valleyHeight(float x, float z) {
+  float h = 0;
+  // The plateau behind a cliff, with a ramp up its east end.
+  float plateau = PLATEAU * smoothstep(-34.5f, -36.0f, z);
+  const float ramp = PLATEAU * smoothstep(-22, -36, z) * (1 - smoothstep(22, 23.5f, x)) * smoothstep(14.5f, 16, x);
+  plateau = std::max(plateau, ramp);
+  h += plateau;
+  // A steep rocky mound in the west and a gentle hill in the south-west.
+  const float mound = std::hypot(x + 40, z + 8);
+  h += std::max(0.0f, 10 * (1 - mound / 6.5f));
+  h += 4 * std::exp(-((x + 30) * (x + 30) + (z - 30) * (z - 30)) / 120.0f);
+  // The dry ravine that runs into the lake under the bridge.
+  if (z > -34 && z < 4) {
+    const float across = std::fabs(x - 30);
+    const float depth = 2.5f * (1 - smoothstep(1.8f, 4.5f, across)) * smoothstep(-34, -30, z);
+    h -= depth;
+  }
+  // The lake's bowl.
+  const float dl = std::hypot(x - LAKE_X, z - LAKE_Z);
+  if (dl < LAKE_R) h = std::min(h, -3.0f * (1 - (dl / LAKE_R) * (dl / LAKE_R)));
+  // The rim: too steep to climb.
+  const float r = std::max(std::fabs(x), std::fabs(z));
+  if (r > 62) h += std::min(r - 62, 4.0f) * 2.4f + std::max(0.0f, r - 66) * 0.3f;
+  if (valleyPathDistance(x, z) < 1.6f && h > -0.2f && h < PLATEAU + 0.01f) h -= 0.04f;
+  return h;
+}
+
+std::string valleyMaterial(float x, float z, float ny) {
+  if (ny < 0.8f) return "rock";
+  const float h = valleyHeight(x, z);
+  if (valleyPathDistance(x, z) < 1.6f && h > -0.3f) return "dirt";
+  const float dl = std::hypot(x - LAKE_X, z - LAKE_Z);
+  if (dl < LAKE_R + 3 && h < 0.2f) return "sand";
+  return "grass";
+}
+
+void tree(cLevelMesh& mesh, sLighting& l, float x, float z, float size, uint64_t seed) {
+  const float y = valleyHeight(x, z);
+  mesh.box("bark", v3(x - 0.35f * size, y - 0.3f, z - 0.35f * size), v3(x + 0.35f * size, y + 3.2f * size, z + 0.35f * size),
+           2.0f, 1u << 3);
+  const sV3 crown = v3(x, y + 4.2f * size, z), radii = v3(2.2f * size, 2.0f * size, 2.2f * size);
+  mesh.boulder("leaves", crown, radii, seed);
+  l.occluders.push_back(sOccluder{crown - radii * 0.9f, crown + radii * 0.9f, true});
+}
+
+void hut(cLevelMesh& mesh, sLighting& l) {
+  // Walls from x -14 to -6 and z 4 to 10, 3 high; the doorway (x -11 to -9, 2.4 high) faces north.
+  const float x0 = -14, x1 = -6, z0 = 4, z1 = 10, t = 0.3f, top = 3.0f;
+  mesh.box("wood", v3(x0, -0.3f, z0), v3(x1, 0.1f, z1), 3.0f, 1u << 3);
+  mesh.box("stone", v3(x0, 0, z1 - t), v3(x1, top, z1), 3.0f, 1u << 3);
+  mesh.box("stone", v3(x0, 0, z0), v3(x0 + t, top, z1 - t), 3.0f, 1u << 3);
+  mesh.box("stone", v3(x1 - t, 0, z0), v3(x1, top, z1 - t), 3.0f, 1u << 3);
+  mesh.box("stone", v3(x0 + t, 0, z0), v3(-11, top, z0 + t), 3.0f, 1u << 3);
+  mesh.box("stone", v3(-9, 0, z0), v3(x1 - t, top, z0 + t), 3.0f, 1u << 3);
+  mesh.box("stone", v3(-11, 2.4f, z0), v3(-9, top, z0 + t), 3.0f, 1u << 3);
+  // Gable roof along x, ridge at 5, eaves reaching past the walls; both sides visible.
+  const float ridge = 5.0f, eave = 2.8f, ze0 = z0 - 0.6f, ze1 = z1 + 0.6f, zm = (z0 + z1) / 2;
+  const float xa = x0 - 0.5f, xb = x1 + 0.5f;
+  const sV3 n0 = v3(xa, eave, ze0), n1 = v3(xb, eave, ze0), r0 = v3(xa, ridge, zm), r1 = v3(xb, ridge, zm),
+            s0 = v3(xa, eave, ze1), s1 = v3(xb, eave, ze1);
+  mesh.quad("thatch", n0, r0, r1, n1, 2.0f);
+  mesh.quad("thatch", s1, r1, r0, s0, 2.0f);
+  mesh.quad("thatch", n0, n1, r1, r0, 2.0f);
+  mesh.quad("thatch", s0, r0, r1, s1, 2.0f);
+  // Gable ends above the side walls.
+  mesh.triangle("wood", v3(x0, top, z0), v3(x0, top, z1), v3(x0, ridge - 0.1f, zm), 2.0f);
+  mesh.triangle("wood", v3(x1, top, z1), v3(x1, top, z0), v3(x1, ridge - 0.1f, zm), 2.0f);
+  mesh.triangle("wood", v3(x0 + t, top, z1), v3(x0 + t, top, z0), v3(x0 + t, ridge - 0.2f, zm), 2.0f);
+  mesh.triangle("wood", v3(x1 - t, top, z0), v3(x1 - t, top, z1), v3(x1 - t, ridge - 0.2f, zm), 2.0f);
+  boxOccluder(l, v3(x0, 0.3f, z0), v3(x1, ridge, z1));
+}
+
+void bridge(cLevelMesh& mesh, sLighting& l) {
+  // Deck from x 25 to 35 at z -15.5 to -12.5, top 0.2: a step up from the path.
+  mesh.box("wood", v3(25, -0.1f, -15.5f), v3(35, 0.2f, -12.5f), 2.0f);
+  for (float z : {-15.5f, -12.7f}) {
+    mesh.box("wood", v3(25, 0.9f, z), v3(35, 1.1f, z + 0.2f), 2.0f);
+    for (float x = 25; x <= 35.01f; x += 2.5f) mesh.box("wood", v3(x - 0.1f, -2.6f, z), v3(x + 0.1f, 1.1f, z + 0.2f), 2.0f);
+  }
+  boxOccluder(l, v3(25, -0.1f, -15.5f), v3(35, 0.2f, -12.5f));
+}
+
+void stepsUp(cLevelMesh& mesh, const std::string& material, float x0, float x1, float zStart, float depth, float rise,
+             int count, float baseY) {
+  // Northwards (towards -z), one box per step from below the ground up to its tread.
+  for (int k = 0; k < count; ++k) {
+    const float zHi = zStart - k * depth, zLo = zHi - depth;
+    const float top = baseY + rise * (k + 1);
+    mesh.box(material, v3(x0, baseY - 0.5f, zLo - (k == count - 1 ? 1.0f : 0)), v3(x1, top, zHi), 2.0f, 1u << 3);
+  }
+}
+
+bool makeValley(const sContext& ctx) {
+  cLevelMesh mesh(-80, -80, 160);
+  sLighting l;
+  l.ground = valleyHeight;
+  terrain(mesh, -80, -80, 80, 80, 2.0f, valleyHeight, valleyMaterial);
+  hut(mesh, l);
+  bridge(mesh, l);
+  // Twelve steps of 0.25 from the meadow up to the plateau, x -3 to 3, from z -27.6 to -36.
+  stepsUp(mesh, "stone", -3, 3, -27.6f, 0.7f, 0.25f, 12, 0);
+  // The wall across the plateau with its gate opening (x -1.6 to 1.6) at z -50.
+  mesh.box("stone", v3(-32, PLATEAU - 0.5f, -50.5f), v3(-1.6f, PLATEAU + 4, -49.5f), 3.0f, 1u << 3);
+  mesh.box("stone", v3(1.6f, PLATEAU - 0.5f, -50.5f), v3(32, PLATEAU + 4, -49.5f), 3.0f, 1u << 3);
+  mesh.box("stone", v3(-2.4f, PLATEAU - 0.5f, -51), v3(-1.6f, PLATEAU + 5, -49), 3.0f, 1u << 3);
+  mesh.box("stone", v3(1.6f, PLATEAU - 0.5f, -51), v3(2.4f, PLATEAU + 5, -49), 3.0f, 1u << 3);
+  boxOccluder(l, v3(-32, PLATEAU, -50.5f), v3(32, PLATEAU + 4, -49.5f));
+  // The cave mouth beyond the gate, the way to the second level.
+  mesh.box("rock", v3(-6, PLATEAU - 0.5f, -64), v3(-2.5f, PLATEAU + 6, -58), 3.0f, 1u << 3);
+  mesh.box("rock", v3(2.5f, PLATEAU - 0.5f, -64), v3(6, PLATEAU + 6, -58), 3.0f, 1u << 3);
+  mesh.box("rock", v3(-6, PLATEAU + 4, -64), v3(6, PLATEAU + 7, -58), 3.0f);
+  mesh.box("rock", v3(-6, PLATEAU - 0.5f, -66), v3(6, PLATEAU + 7, -64), 3.0f, 1u << 3);
+  boxOccluder(l, v3(-6, PLATEAU, -66), v3(6, PLATEAU + 7, -58));
+  const float rocks[][4] = {{-20, -12, 1.6f, 1}, {6, 12, 1.2f, 2}, {-35, 12, 2.0f, 3}, {20, 30, 1.4f, 4},
+                            {50, -30, 2.4f, 5},  {-5, -45, 1.3f, 6}, {14, -44, 1.8f, 7}, {26, 22, 1.1f, 8}};
+  for (const auto& r : rocks) {
+    const sV3 c = v3(r[0], valleyHeight(r[0], r[1]) + r[2] * 0.4f, r[1]);
+    const sV3 radii = v3(r[2], r[2] * 0.75f, r[2] * 1.1f);
+    mesh.boulder("rock", c, radii, static_cast<uint64_t>(r[3]));
+    l.occluders.push_back(sOccluder{c - radii * 0.85f, c + radii * 0.85f, true});
+  }
+  const float trees[][3] = {{-24, -2, 1.0f}, {-18, 16, 1.2f}, {8, 24, 0.9f}, {-45, 30, 1.1f},
+                            {12, -30, 1.0f}, {-20, -42, 1.1f}, {40, -40, 1.2f}, {-2, 16, 0.8f}};
+  for (size_t i = 0; i < sizeof trees / sizeof trees[0]; ++i)
+    tree(mesh, l, trees[i][0], trees[i][1], trees[i][2], 200 + i);
+  mesh.separateFaceCounts(v3(-70, -1, -70));
+
+  // Walls round the playing area in the collision file only.
+  std::vector<sLevelGroup> fence;
+  cLevelMesh walls(-80, -80, 160);
+  for (float s : {-1.0f, 1.0f}) {
+    walls.box("edge", v3(-68, -5, s * 68 - 1), v3(68, 40, s * 68 + 1), 4.0f);
+    walls.box("edge", v3(s * 68 - 1, -5, -68), v3(s * 68 + 1, 40, 68), 4.0f);
+  }
+  fence = walls.groups();
+  return mesh.write(ctx.out("levels"), "valley", fence) && bakeLightMap(ctx, "valley", mesh, l);
+}
+
+// ---- the ruins ----
+
+float ruinsFloor(float x, float z) {
+  // The dais at the north end: x -10 to 10, z -34 to -24, 1.5 high.
+  if (x > -10 && x < 10 && z > -34 && z < -24) return 1.5f;
+  return 0;
+}
+
+bool makeRuins(const sContext& ctx) {
+  cLevelMesh mesh(-40, -40, 80);
+  sLighting l;
+  l.sun = normalised(v3(-0.6f, 0.55f, 0.4f));
+  l.sunStrength = 0.5f;
+  l.ambient = 0.3f;
+  std::vector<sOccluder> walls;
+  auto wall = [&](sV3 lo, sV3 hi, const std::string& material) {
+    mesh.box(material, lo, hi, 3.0f, 1u << 3);
+    boxOccluder(l, lo, hi);
+  };
+  terrain(mesh, -40, -40, 40, 40, 2.0f, [](float, float) { return 0.0f; },
+          [](float x, float z, float) {
+            const float n = tilingNoise(x * 0.15f + 40, z * 0.15f + 40, 1000, 5);
+            return std::string(n > 0.68f ? "gravel" : "flagstone");
+          });
+  // The outer walls, broken to different heights.
+  cRandom rng(77);
+  for (int k = 0; k < 8; ++k) {
+    const float a = -36 + k * 9, b = a + 9;
+    wall(v3(a, -0.5f, -37), v3(b, 5 + 4 * rng.uniform(), -36), "ruinwall");
+    if (k != 3 && k != 4) wall(v3(a, -0.5f, 36), v3(b, 5 + 4 * rng.uniform(), 37), "ruinwall");
+    wall(v3(-37, -0.5f, a), v3(-36, 5 + 4 * rng.uniform(), b), "ruinwall");
+    wall(v3(36, -0.5f, a), v3(37, 5 + 4 * rng.uniform(), b), "ruinwall");
+  }
+  // The entrance gap in the south wall (x -9 to 9) is closed by a low rubble bank outside it.
+  wall(v3(-9, -0.5f, 38), v3(9, 6, 39), "ruinwall");
+  // The inner hall: walls with doorways, two rows of pillars.
+  wall(v3(-22, -0.5f, 4), v3(-4, 6, 5), "ruinwall");
+  wall(v3(4, -0.5f, 4), v3(22, 4.5f, 5), "ruinwall");
+  wall(v3(-22, -0.5f, -18), v3(-21, 6, 4), "ruinwall");
+  wall(v3(21, -0.5f, -14), v3(22, 5, 4), "ruinwall");
+  for (int k = 0; k < 5; ++k) {
+    const float z = -14 + k * 4.5f;
+    for (float x : {-8.0f, 8.0f}) {
+      const float h = (k == 2 && x > 0) ? 2.2f : 6.5f;
+      wall(v3(x - 0.7f, -0.5f, z - 0.7f), v3(x + 0.7f, h, z + 0.7f), "marble");
+    }
+  }
+  // The dais and its steps (six of 0.25 from z -18.6 to -24).
+  mesh.box("marble", v3(-10, -0.5f, -34), v3(10, 1.5f, -24), 3.0f, 1u << 3);
+  stepsUp(mesh, "marble", -4, 4, -18.6f, 0.9f, 0.25f, 6, 0);
+  // The arch on the dais: the way out of the ruins.
+  wall(v3(-3.5f, 1, -31), v3(-2.5f, 7, -30), "marble");
+  wall(v3(2.5f, 1, -31), v3(3.5f, 7, -30), "marble");
+  wall(v3(-3.5f, 6, -31), v3(3.5f, 7.2f, -30), "marble");
+  // Fallen blocks and rubble.
+  const float rubble[][4] = {{-15, 20, 1.4f, 1}, {14, 24, 1.0f, 2}, {-28, -8, 1.8f, 3}, {27, -22, 1.3f, 4},
+                             {12, 10, 0.9f, 5},  {-12, -26, 1.1f, 6}};
+  for (const auto& r : rubble) {
+    const sV3 c = v3(r[0], r[2] * 0.3f, r[1]), radii = v3(r[2], r[2] * 0.7f, r[2]);
+    mesh.boulder("rock", c, radii, static_cast<uint64_t>(r[3]) + 40);
+    l.occluders.push_back(sOccluder{c - radii * 0.85f, c + radii * 0.85f, true});
+  }
+  // Braziers by the steps and in the hall.
+  for (float x : {-6.0f, 6.0f}) {
+    mesh.box("metal", v3(x - 0.4f, 0, -19.6f), v3(x + 0.4f, 1.2f, -18.8f), 1.0f, 1u << 3);
+    l.lights.push_back(sPointLight{v3(x, 1.5f, -19.2f), rgba(255, 150, 60), 12});
+  }
+  l.lights.push_back(sPointLight{v3(0, 1.5f, 12), rgba(230, 140, 60), 10});
+  l.ground = [](float x, float z) { return ruinsFloor(x, z); };
+  mesh.separateFaceCounts(v3(-35, -0.3f, -35));
+  return mesh.write(ctx.out("levels"), "ruins", {}) && bakeLightMap(ctx, "ruins", mesh, l);
+}
+
+// ---- the intro hill ----
+
+float introHeight(float x, float z) { return 4 * std::exp(-(x * x + z * z) / 300.0f) - 0.02f * (x * x + z * z) / 30; }
+
+bool makeIntro(const sContext& ctx) {
+  cLevelMesh mesh(-30, -30, 60);
+  sLighting l;
+  l.sun = normalised(v3(0.7f, 0.35f, -0.3f));
+  l.ground = introHeight;
+  terrain(mesh, -30, -30, 30, 30, 2.0f, introHeight,
+          [](float, float, float ny) { return std::string(ny < 0.85f ? "rock" : "grass"); });
+  // A ring of standing stones round an altar on the hill top.
+  for (int k = 0; k < 8; ++k) {
+    const float a = k * 3.14159265f / 4, x = 7 * std::cos(a), z = 7 * std::sin(a);
+    const float y = introHeight(x, z), h = k % 3 == 1 ? 1.8f : 3.4f;
+    const sV3 lo = v3(x - 0.6f, y - 0.5f, z - 0.4f), hi = v3(x + 0.6f, y + h, z + 0.4f);
+    mesh.box("stone", lo, hi, 2.0f, 1u << 3);
+    boxOccluder(l, lo, hi);
+  }
+  mesh.box("marble", v3(-1.2f, 3.5f, -0.7f), v3(1.2f, 4.6f, 0.7f), 2.0f, 1u << 3);
+  boxOccluder(l, v3(-1.2f, 3.5f, -0.7f), v3(1.2f, 4.6f, 0.7f));
+  mesh.separateFaceCounts(v3(-25, -3, -25));
+  return mesh.write(ctx.out("levels"), "intro", {}) && bakeLightMap(ctx, "intro", mesh, l);
+}
+
+// ---- props: base at y = 0, centred on x and z ----
+
+bool writeProp(const sContext& ctx, const std::string& name, const std::function<void(cLevelMesh&)>& build) {
+  cLevelMesh mesh(-2, -2, 4);
+  build(mesh);
+  std::string obj = "# " + name + "\nmtllib " + name + ".mtl\n", mtl;
+  int base = 1;
+  for (const sLevelGroup& g : mesh.groups()) {
+    char line[160];
+    for (const sV3& p : g.positions) {
+      std::snprintf(line, sizeof line, "v %.4f %.4f %.4f\n", p.x, -p.z, p.y);
+      obj += line;
+    }
+    for (size_t i = 0; i + 1 < g.uv.size(); i += 2) {
+      std::snprintf(line, sizeof line, "vt %.5f %.5f\n", g.uv[i], g.uv[i + 1]);
+      obj += line;
+    }
+    obj += "usemtl " + g.material + "\n";
+    for (size_t i = 0; i + 2 < g.triangles.size(); i += 3) {
+      const int a = base + static_cast<int>(g.triangles[i]), b = base + static_cast<int>(g.triangles[i + 1]),
+                c = base + static_cast<int>(g.triangles[i + 2]);
+      std::snprintf(line, sizeof line, "f %d/%d %d/%d %d/%d\n", a, a, b, b, c, c);
+      obj += line;
+    }
+    base += static_cast<int>(g.positions.size());
+    mtl += "newmtl " + g.material + "\nKd 1 1 1\nmap_Kd " + g.material + ".tga\n\n";
+    // The props keep their pictures beside them, so they can be moved together.
+    std::FILE* in = std::fopen(ctx.out("levels/" + g.material + ".tga").c_str(), "rb");
+    if (!in) return false;
+    std::vector<uint8_t> bytes;
+    for (int ch; (ch = std::fgetc(in)) != EOF;) bytes.push_back(static_cast<uint8_t>(ch));
+    std::fclose(in);
+    if (!writeFile(ctx.out("models/props/" + g.material + ".tga"), bytes)) return false;
+  }
+  return writeTextFile(ctx.out("models/props/" + name + ".obj"), obj) &&
+         writeTextFile(ctx.out("models/props/" + name + ".mtl"), mtl);
+}
+
+bool makeProps(const sContext& ctx) {
+  bool ok = writeProp(ctx, "crate", [](cLevelMesh& m) {
+    m.box("wood", v3(-0.6f, 0, -0.6f), v3(0.6f, 1.2f, 0.6f), 1.2f);
+    for (float y : {0.0f, 1.1f}) m.box("bark", v3(-0.62f, y, -0.62f), v3(0.62f, y + 0.1f, 0.62f), 1.2f);
+  });
+  ok = writeProp(ctx, "barrel", [](cLevelMesh& m) {
+    constexpr int N = 12;
+    for (int k = 0; k < N; ++k) {
+      const float a0 = k * 6.2831853f / N, a1 = (k + 1) * 6.2831853f / N;
+      const float ys[4] = {0, 0.5f, 1.0f, 1.5f}, rs[4] = {0.42f, 0.52f, 0.52f, 0.42f};
+      for (int s = 0; s < 3; ++s) {
+        const sV3 a = v3(rs[s] * std::cos(a0), ys[s], rs[s] * std::sin(a0));
+        const sV3 b = v3(rs[s] * std::cos(a1), ys[s], rs[s] * std::sin(a1));
+        const sV3 c = v3(rs[s + 1] * std::cos(a1), ys[s + 1], rs[s + 1] * std::sin(a1));
+        const sV3 d = v3(rs[s + 1] * std::cos(a0), ys[s + 1], rs[s + 1] * std::sin(a0));
+        m.quad(s == 1 ? "wood" : "metal", a, d, c, b, 1.0f);
+      }
+      m.triangle("wood", v3(0, 1.5f, 0), v3(0.42f * std::cos(a1), 1.5f, 0.42f * std::sin(a1)),
+                 v3(0.42f * std::cos(a0), 1.5f, 0.42f * std::sin(a0)), 1.0f);
+      m.triangle("wood", v3(0, 0, 0), v3(0.42f * std::cos(a0), 0, 0.42f * std::sin(a0)),
+                 v3(0.42f * std::cos(a1), 0, 0.42f * std::sin(a1)), 1.0f);
+    }
+  }) && ok;
+  // The gate door: 3.2 wide (x), 4 high, 0.3 thick, filling the wall's opening.
+  ok = writeProp(ctx, "door", [](cLevelMesh& m) {
+    m.box("wood", v3(-1.6f, 0, -0.15f), v3(1.6f, 4, 0.15f), 2.0f);
+    for (float y : {0.6f, 2.0f, 3.4f}) m.box("metal", v3(-1.55f, y, -0.22f), v3(1.55f, y + 0.25f, 0.22f), 1.0f);
+  }) && ok;
+  ok = writeProp(ctx, "chest", [](cLevelMesh& m) {
+    m.box("wood", v3(-0.7f, 0, -0.45f), v3(0.7f, 0.6f, 0.45f), 1.0f);
+    m.box("wood", v3(-0.72f, 0.6f, -0.47f), v3(0.72f, 0.85f, 0.47f), 1.0f);
+    m.box("metal", v3(-0.12f, 0.45f, -0.5f), v3(0.12f, 0.7f, -0.44f), 0.5f);
+    for (float x : {-0.55f, 0.55f}) m.box("metal", v3(x - 0.05f, 0, -0.49f), v3(x + 0.05f, 0.87f, 0.49f), 0.5f);
+  }) && ok;
+  return ok;
+}
+
+}  // namespace
+
+bool makeLandscapes(const sContext& ctx) {
+  bool ok = writeLevelTextures(ctx);
+  ok = makeValley(ctx) && ok;
+  ok = makeRuins(ctx) && ok;
+  ok = makeIntro(ctx) && ok;
+  ok = makeProps(ctx) && ok;
+  return ok;
+}

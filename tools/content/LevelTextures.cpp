@@ -1,0 +1,141 @@
+#include "LevelTextures.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include "Canvas.h"
+#include "FileWriter.h"
+#include "Generator.h"
+#include "Random.h"
+
+namespace {
+
+float hashCell(int x, int y, unsigned seed) {
+  uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u + seed * 2246822519u;
+  h = (h ^ (h >> 13)) * 1274126177u;
+  return static_cast<float>((h ^ (h >> 16)) & 0xFFFFFF) / 16777216.0f;
+}
+
+float smooth(float t) { return t * t * (3 - 2 * t); }
+
+// Octaves of tiling noise over a picture of the given size.
+float fbm(float px, float py, int size, int cells, unsigned seed, int octaves = 4) {
+  float sum = 0, weight = 0, amp = 1;
+  for (int o = 0; o < octaves; ++o) {
+    const int period = cells << o;
+    sum += amp * tilingNoise(px / size * period, py / size * period, period, seed + o * 17);
+    weight += amp;
+    amp *= 0.5f;
+  }
+  return sum / weight;
+}
+
+sColour shade(sColour c, float k) {
+  return {std::min(1.0f, c.r * k), std::min(1.0f, c.g * k), std::min(1.0f, c.b * k), 1};
+}
+
+using tTexel = std::function<sColour(int x, int y)>;
+
+bool picture(const sContext& ctx, const std::string& name, int w, int h, const tTexel& texel, bool alpha = false) {
+  cCanvas c(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) c.fillRect(x, y, x + 1, y + 1, solid(texel(x, y)));
+  return writeTga(ctx.out("levels/" + name + ".tga"), c, alpha);
+}
+
+// Courses of stone blocks with mortar between them.
+sColour blocks(int x, int y, int size, int rows, int cols, sColour stone, unsigned seed) {
+  const float bh = static_cast<float>(size) / rows, bw = static_cast<float>(size) / cols;
+  const int row = static_cast<int>(y / bh);
+  const float shift = (row % 2) * bw * 0.5f;
+  const float fx = std::fmod(x + shift, static_cast<float>(size));
+  const int col = static_cast<int>(fx / bw);
+  const float ex = std::min(fx - col * bw, (col + 1) * bw - fx), ey = std::min(y - row * bh, (row + 1) * bh - y);
+  const float n = fbm(static_cast<float>(x), static_cast<float>(y), size, 8, seed);
+  if (std::min(ex, ey) < 1.5f) return shade(stone, 0.45f + 0.1f * n);
+  const float tone = 0.75f + 0.35f * hashCell(col, row, seed) + 0.3f * (n - 0.5f);
+  return shade(stone, tone);
+}
+
+}  // namespace
+
+float tilingNoise(float x, float y, int period, unsigned seed) {
+  const int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
+  const float tx = smooth(x - x0), ty = smooth(y - y0);
+  auto at = [&](int i, int j) {
+    return hashCell(((i % period) + period) % period, ((j % period) + period) % period, seed);
+  };
+  const float a = at(x0, y0), b = at(x0 + 1, y0), c = at(x0, y0 + 1), d = at(x0 + 1, y0 + 1);
+  return (a + (b - a) * tx) + ((c + (d - c) * tx) - (a + (b - a) * tx)) * ty;
+}
+
+bool writeLevelTextures(const sContext& ctx) {
+  const int S = 128;
+  auto noisy = [&](sColour base, sColour dark, int cells, unsigned seed, float grain) {
+    return [=](int x, int y) {
+      const float n = fbm(static_cast<float>(x), static_cast<float>(y), S, cells, seed);
+      const float g = hashCell(x, y, seed + 99) * grain;
+      return shade(mix(dark, base, n), 0.9f + g);
+    };
+  };
+  bool ok = true;
+  ok = picture(ctx, "grass", S, S, noisy(rgba(96, 150, 60), rgba(50, 96, 36), 4, 3, 0.25f)) && ok;
+  ok = picture(ctx, "dirt", S, S, noisy(rgba(150, 118, 80), rgba(104, 78, 52), 6, 5, 0.2f)) && ok;
+  ok = picture(ctx, "sand", S, S, noisy(rgba(214, 196, 148), rgba(170, 150, 108), 8, 7, 0.15f)) && ok;
+  ok = picture(ctx, "rock", S, S, noisy(rgba(150, 146, 140), rgba(84, 80, 78), 3, 9, 0.2f)) && ok;
+  ok = picture(ctx, "gravel", S, S, noisy(rgba(160, 150, 136), rgba(90, 84, 76), 16, 13, 0.35f)) && ok;
+  ok = picture(ctx, "leaves", S, S, noisy(rgba(70, 130, 50), rgba(30, 70, 26), 12, 15, 0.3f)) && ok;
+  ok = picture(ctx, "thatch", S, S, [&](int x, int y) {
+    const float n = fbm(static_cast<float>(x) * 4, static_cast<float>(y) * 0.5f, S * 4, 8, 21);
+    return shade(mix(rgba(120, 92, 40), rgba(206, 170, 90), n), (y % 16) < 2 ? 0.7f : 1.0f);
+  }) && ok;
+  ok = picture(ctx, "wood", S, S, [&](int x, int y) {
+    const int plank = x / 32;
+    const float grain = fbm(static_cast<float>(x) * 6, static_cast<float>(y) * 0.4f, S * 6, 8, 31 + plank);
+    const bool seam = (x % 32) < 2 || ((y + plank * 37) % 128) < 1;
+    return shade(mix(rgba(110, 70, 36), rgba(170, 120, 70), grain), seam ? 0.5f : 1.0f);
+  }) && ok;
+  ok = picture(ctx, "bark", S, S, [&](int x, int y) {
+    const float n = fbm(static_cast<float>(x) * 4, static_cast<float>(y) * 0.5f, S * 4, 6, 41);
+    return mix(rgba(60, 40, 24), rgba(120, 86, 54), n);
+  }) && ok;
+  ok = picture(ctx, "stone", S, S, [&](int x, int y) { return blocks(x, y, S, 4, 2, rgba(170, 164, 150), 51); }) && ok;
+  ok = picture(ctx, "ruinwall", S, S, [&](int x, int y) {
+    const sColour c = blocks(x, y, S, 6, 3, rgba(150, 140, 120), 61);
+    const float moss = fbm(static_cast<float>(x), static_cast<float>(y), S, 4, 63);
+    return moss > 0.62f ? mix(c, rgba(70, 110, 50), (moss - 0.62f) * 3) : c;
+  }) && ok;
+  ok = picture(ctx, "flagstone", S, S, [&](int x, int y) { return blocks(x, y, S, 3, 3, rgba(136, 130, 124), 71); }) &&
+       ok;
+  ok = picture(ctx, "marble", S, S, [&](int x, int y) {
+    const float n = fbm(static_cast<float>(x), static_cast<float>(y), S, 4, 81);
+    const float vein = std::fabs(std::sin((x + y) * 0.05f + n * 9));
+    return shade(rgba(220, 214, 204), 0.8f + 0.2f * vein);
+  }) && ok;
+  ok = picture(ctx, "metal", 64, 64, [&](int x, int y) {
+    const bool rivet = (x % 16 - 8) * (x % 16 - 8) + (y % 16 - 8) * (y % 16 - 8) < 5;
+    return rivet ? rgba(210, 210, 216) : shade(rgba(110, 112, 120), 0.9f + 0.2f * hashCell(x, y, 91));
+  }) && ok;
+  ok = picture(ctx, "cloth", 64, 64, noisy(rgba(150, 40, 40), rgba(110, 30, 30), 16, 93, 0.1f)) && ok;
+
+  // Sky: the dome's second layer, zenith at the top of the picture (t = 1) to the horizon.
+  auto sky = [&](sColour zenith, sColour horizon) {
+    return [=](int, int y) { return mix(zenith, horizon, std::pow(y / 255.0f, 1.6f)); };
+  };
+  ok = picture(ctx, "sky", 16, 256, sky(rgba(40, 90, 170), rgba(190, 210, 230))) && ok;
+  ok = picture(ctx, "sky_dusk", 16, 256, sky(rgba(30, 26, 70), rgba(230, 140, 90))) && ok;
+  // Clouds, white on black: added to the sky.
+  ok = picture(ctx, "clouds", 256, 256, [&](int x, int y) {
+    const float n = fbm(static_cast<float>(x), static_cast<float>(y), 256, 4, 101, 5);
+    const float k = std::max(0.0f, (n - 0.5f) * 2.4f);
+    return rgba(static_cast<int>(k * 230), static_cast<int>(k * 230), static_cast<int>(k * 235));
+  }) && ok;
+  // The mountain ring: snow on the peaks (top of the picture) down to dark rock.
+  ok = picture(ctx, "mountains", 256, 64, [&](int x, int y) {
+    const float n = fbm(static_cast<float>(x), static_cast<float>(y), 256, 8, 111);
+    const float snow = y < 18 + 10 * n ? 1.0f : 0.0f;
+    return mix(shade(rgba(96, 100, 120), 0.7f + 0.5f * n), rgba(236, 240, 248), snow);
+  }) && ok;
+  return ok;
+}

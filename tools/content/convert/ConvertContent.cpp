@@ -1,0 +1,205 @@
+// convert_content GAME_DIR: turns what make_content wrote into the files the game loads, with
+// the engine's own converters, inside the game directory: every character's MD3 set into CFF
+// files (drop_md3), every level's OBJ and light-map twin into a two-layer CPM and then into its
+// appearance octree and its collision octree (dropOctree), the props into CPM, and each level's
+// environment file.
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "EnvironmentFile.h"
+#include "core/LogMgr.h"
+#include "render/AnimModel.h"
+#include "render/Md3Convert.h"
+#include "render/Model.h"
+#include "render/Octree.h"
+#include "render/TextureNames.h"
+
+namespace {
+
+// The figures are modelled 32 units to the game's unit; drop_md3 scales them by their size.
+constexpr float FIGURE_UNITS = 32.0f;
+
+struct sCharacter {
+  const char* folder;
+  const char* name;
+};
+const sCharacter CHARACTERS[] = {
+    {"mainchar_noweapon", "maincharfinal"},
+    {"models\\villager", "villager"},
+    {"models\\guard", "guard"},
+    {"models\\creature", "creature"},
+};
+
+const char* const LEVELS[] = {"valley", "ruins", "intro"};
+const char* const PROPS[] = {"crate", "barrel", "door", "chest"};
+
+bool convertCharacter(const sCharacter& c) {
+  cAnimModel figure;
+  if (!figure.loadMD3(c.folder, c.name)) {
+    std::fprintf(stderr, "%s: cannot read the MD3 set\n", c.name);
+    return false;
+  }
+  char size[32];
+  std::snprintf(size, sizeof size, "%.6f", figure.size() / FIGURE_UNITS);
+  const std::string output = std::string(c.folder) + "\\" + c.name;
+  std::string message;
+  const int result = dropMd3({c.folder, c.name, size, output}, message);
+  std::printf("%s\n", message.c_str());
+  return result == 0;
+}
+
+bool octree(const std::string& input, const std::string& output) {
+  // Triangle detection keeps large walls and floors in every cube they cross, so collision
+  // finds them wherever a body touches them.
+  return dropOctree({input, output, "450", "4", "1", "1"}, [](const char* line) { std::printf("%s\n", line); }) == 0;
+}
+
+bool convertLevel(const std::string& name) {
+  const std::string base = "levels\\" + name;
+  cModel model, light;
+  if (model.load((base + ".obj").c_str(), false) < 0 || light.load((base + "_light.obj").c_str(), false) < 0) {
+    std::fprintf(stderr, "%s: cannot read the level models\n", name.c_str());
+    return false;
+  }
+  model.applySecondTexture(light);
+  for (const cMesh& mesh : model.meshes)
+    if (mesh.layers != 2) {
+      std::fprintf(stderr, "%s: a mesh did not take the light map\n", name.c_str());
+      return false;
+    }
+  return model.writeCPM((base + ".cpm").c_str()) == 0 && octree(base + ".cpm", base + ".oct") &&
+         octree(base + "_collision.obj", base + "_collision.oct");
+}
+
+bool convertProp(const std::string& name) {
+  cModel model;
+  const std::string base = "models\\props\\" + name;
+  return model.load((base + ".obj").c_str(), false) == 0 && model.writeCPM((base + ".cpm").c_str()) == 0;
+}
+
+// ---- environments ----
+
+constexpr float PI = 3.14159265f;
+
+// A ring of far mountains round the level, its top edge a jagged skyline, seen from inside.
+sEnvironmentMesh mountainRing(float cx, float cz, float radius, float base, float peak, unsigned seed) {
+  sEnvironmentMesh m;
+  m.texture = "levels\\mountains.tga";
+  constexpr int SEGMENTS = 64;
+  for (int k = 0; k <= SEGMENTS; ++k) {
+    const float a = 2 * PI * k / SEGMENTS;
+    const int wrapped = k % SEGMENTS;
+    const float h = peak * (0.55f + 0.25f * std::sin(wrapped * 0.7f + seed) + 0.2f * std::sin(wrapped * 2.3f + seed * 3));
+    const float x = cx + radius * std::cos(a), z = cz + radius * std::sin(a);
+    m.vertices.emplace_back(x, base, z);
+    m.vertices.emplace_back(x, base + h, z);
+    const float u = 8.0f * k / SEGMENTS;
+    m.texCoords.insert(m.texCoords.end(), {u, 0.0f, u, 1.0f});
+  }
+  for (uint32_t k = 0; k < SEGMENTS; ++k) {
+    const uint32_t b0 = 2 * k, t0 = b0 + 1, b1 = b0 + 2, t1 = b0 + 3;
+    // Counter-clockwise seen from the centre.
+    m.faces.insert(m.faces.end(), {b0, t0, t1, b0, t1, b1});
+  }
+  return m;
+}
+
+// The sky dome: drifting clouds on the first layer, added to the sky's gradient on the second.
+sEnvironmentMesh skyDome(float cx, float cz, float radius, float base, const std::string& sky) {
+  sEnvironmentMesh m;
+  m.texture = "levels\\clouds.tga";
+  m.secondTexture = sky;
+  constexpr int RINGS = 10, SEGMENTS = 32;
+  for (int r = 0; r <= RINGS; ++r) {
+    const float elevation = -0.1f + 1.1f * r / RINGS;  // a little below the horizon up to the zenith
+    const float e = std::min(1.0f, elevation) * PI / 2;
+    for (int s = 0; s <= SEGMENTS; ++s) {
+      const float a = 2 * PI * s / SEGMENTS;
+      const float x = cx + radius * std::cos(e) * std::cos(a), z = cz + radius * std::cos(e) * std::sin(a);
+      const float y = base + radius * 0.5f * std::sin(e);
+      m.vertices.emplace_back(x, y, z);
+      m.texCoords.insert(m.texCoords.end(), {(x - cx) / 180.0f, (z - cz) / 180.0f});
+      m.layer2.insert(m.layer2.end(), {0.5f, std::max(0.02f, std::min(0.98f, elevation))});
+    }
+  }
+  for (int r = 0; r < RINGS; ++r)
+    for (int s = 0; s < SEGMENTS; ++s) {
+      const uint32_t a = r * (SEGMENTS + 1) + s, b = a + 1, c = a + SEGMENTS + 1, d = c + 1;
+      m.faces.insert(m.faces.end(), {a, c, d, a, d, b});
+    }
+  return m;
+}
+
+sEnvironmentMesh waterSheet(float cx, float cz, float half, float height, int cells) {
+  sEnvironmentMesh m;
+  m.colour[0] = 26;
+  m.colour[1] = 102;
+  m.colour[2] = 51;
+  for (int j = 0; j <= cells; ++j)
+    for (int i = 0; i <= cells; ++i)
+      m.vertices.emplace_back(cx - half + 2 * half * i / cells, height, cz - half + 2 * half * j / cells);
+  for (int j = 0; j < cells; ++j)
+    for (int i = 0; i < cells; ++i) {
+      const uint32_t a = j * (cells + 1) + i, b = a + 1, c = a + cells + 1, d = c + 1;
+      m.faces.insert(m.faces.end(), {a, c, d, a, d, b});
+    }
+  return m;
+}
+
+bool writeEnvironments() {
+  sEnvironmentFile valley;
+  valley.light = cVector3(60, 120, 40);
+  valley.killHeight = -1.4f;
+  valley.hasWater = true;
+  valley.waterSize = 40;
+  valley.waveScale = 20;
+  valley.waterHeight = -0.5f;
+  valley.waveDelay = 2;
+  valley.backdrop = mountainRing(0, 0, 300, -20, 90, 1);
+  valley.layeredBackdrop = skyDome(0, 0, 480, -30, "levels\\sky.tga");
+  valley.water = waterSheet(42, 14, 20, -0.5f, 32);
+
+  sEnvironmentFile ruins;
+  ruins.light = cVector3(-40, 60, 30);
+  ruins.killHeight = -10;
+  ruins.backdrop = mountainRing(0, 0, 250, -20, 70, 5);
+  ruins.layeredBackdrop = skyDome(0, 0, 450, -30, "levels\\sky_dusk.tga");
+
+  sEnvironmentFile intro;
+  intro.light = cVector3(50, 40, -20);
+  intro.killHeight = -20;
+  intro.backdrop = mountainRing(0, 0, 200, -20, 60, 9);
+  intro.layeredBackdrop = skyDome(0, 0, 420, -30, "levels\\sky.tga");
+
+  return valley.save("levels\\valley.env") && ruins.save("levels\\ruins.env") && intro.save("levels\\intro.env");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s GAME_DIR\n", argv[0]);
+    return 2;
+  }
+  std::error_code error;
+  std::filesystem::current_path(argv[1], error);
+  if (error) {
+    std::fprintf(stderr, "cannot enter %s\n", argv[1]);
+    return 1;
+  }
+  // No window: textures are only named, which is all the converted files keep of them.
+  cTextureNames textures;
+  cTextureSource::install(&textures);
+  bool ok = true;
+  for (const sCharacter& c : CHARACTERS) ok = convertCharacter(c) && ok;
+  for (const char* level : LEVELS) ok = convertLevel(level) && ok;
+  for (const char* prop : PROPS) ok = convertProp(prop) && ok;
+  ok = writeEnvironments() && ok;
+  cTextureSource::install(nullptr);
+  destroyLogMgr();
+  return ok ? 0 : 1;
+}
