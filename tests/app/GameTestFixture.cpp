@@ -1,17 +1,22 @@
 #include "GameTestFixture.h"
 
+#include <cstdlib>
+
 #include "app/Game.h"
 #include "audio/AudioSystem.h"
 #include "core/EventQueue.h"
 #include "math/CollisionTestMeshes.h"
 #include "math/CollisionWorld.h"
 #include "render/Octree.h"
+#include "render/Renderer.h"
 #include "ui/CommandRegistry.h"
 #include "ui/Console.h"
 #include "world/ObjectManager.h"
 
 void cGameTest::SetUp() {
   cTempDirTest::SetUp();
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  cRenderer::instance();
   writeFile("character.cfg", "MAX_HP 100\n");
   writeFile("sound.cfg", "MASTER_DISTANCE_MOD 0.1\nAUDIO_DEVICE default\n");
   writeFloor("levels/floor.oct", 20.0f);
@@ -26,6 +31,7 @@ void cGameTest::TearDown() {
   cConsole::destroy();
   cCommandRegistry::destroy();
   cAudioSystem::destroy();
+  cRenderer::destroy();
   cTempDirTest::TearDown();
 }
 

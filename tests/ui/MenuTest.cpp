@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+
 #include <string>
 #include <vector>
 
 #include "core/ListFile.h"
+#include "render/Renderer.h"
 #include "support/TempDir.h"
 #include "ui/CommandRegistry.h"
 #include "ui/Console.h"
@@ -16,6 +21,9 @@ class MenuTest : public cTempDirTest {
  protected:
   void SetUp() override {
     cTempDirTest::SetUp();
+    // Without a window the renderer needs no display; it starts SDL before any key is set.
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    cRenderer::instance();
     std::string cfg;
     const char* names[] = {"RETURN", "NEWGAME", "LOADGAME", "SETTINGS", "CREDITS", "QUIT", "AUDIO",
                            "VIDEO",  "INPUT",   "DEFAULT",  "OK",       "CANCEL",  "LOAD", "SAVE"};
@@ -44,6 +52,7 @@ class MenuTest : public cTempDirTest {
     m_menu.reset();
     cConsole::destroy();
     cCommandRegistry::destroy();
+    cRenderer::destroy();
     cTempDirTest::TearDown();
   }
   void clearKeys() {
