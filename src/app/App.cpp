@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "app/FrameClock.h"
@@ -23,9 +24,13 @@
 #include "script/DialogueMgr.h"
 #include "ui/CommandRegistry.h"
 #include "ui/Console.h"
+#include "ui/Menu.h"
 #include "world/ObjectManager.h"
 
 namespace {
+
+// The menu shares the console's input, so it lives exactly as long as the console.
+std::unique_ptr<cMenu> g_menu;
 
 // The bands of the cel shading; the model drawing asks cModel for the texture.
 void createShadeRamp() {
@@ -57,8 +62,39 @@ void createManagers() {
   cAudioSystem::instance();
 }
 
+// The session and the menu reach each other and the frame end through these.
+void connectSessionAndMenu() {
+  cConsole* console = cConsole::instance();
+  cRenderer* renderer = cRenderer::instance();
+  g_menu.reset(new cMenu(console));
+  cMenuHooks& menu = g_menu->hooks();
+  menu.gameLoaded = [] { return cGame::instance()->gameLoaded(); };
+  menu.listPlayers = [](std::vector<std::string>* names) { return cGame::instance()->listPlayers(names); };
+  menu.loadGame = [](const std::string& name) { return cGame::instance()->loadGame(name); };
+  menu.newGame = [](const std::string& hero, const std::string& settings) {
+    cGame::instance()->newGame(hero, settings);
+  };
+  menu.stopMusic = [] { cAudioSystem::instance()->stopMusic(); };
+  menu.setSoundVolume = [](float gain) { cAudioSystem::instance()->setSoundVolume(gain); };
+  menu.setMusicVolume = [](float gain) { cAudioSystem::instance()->setMusicVolume(gain); };
+  menu.showLoadingScreen = [] { cRenderer::instance()->showLoadingScreen(); };
+  console->hooks().resetMenu = [] {
+    if (g_menu) g_menu->resetMenu();
+  };
+  renderer->addWindowReloadHook([] {
+    if (g_menu) g_menu->setup();
+  });
+  renderer->frameHooks().drawConsole = [] {
+    cConsole::instance()->draw();
+    if (g_menu && g_menu->wantsFrame()) g_menu->frame();
+  };
+  renderer->frameHooks().fadeColour = [] { return cGame::instance()->fadeColour(); };
+  renderer->frameHooks().drawHudOverFade = [] { cGame::instance()->overlayStep(); };
+}
+
 void startUp(cModel& pistol, cModel& grenade) {
   createManagers();
+  connectSessionAndMenu();
   cAudioSystem::instance()->openDevice();
   connectSubsystems();
 
@@ -163,6 +199,7 @@ void gameFrame(cFrameClock& clock, eGameState& state) {
 }
 
 void shutDown() {
+  g_menu.reset();
   cRenderer::destroy();
   cFrustum::destroy();
   cEventQueue::destroy();

@@ -1,12 +1,65 @@
 #include "app/Game.h"
 
-#include <memory>
+#include <GL/gl.h>
+#include <GL/glext.h>
+#include <GL/glu.h>
+#include <SDL.h>
 
+#include <algorithm>
+#include <cstdio>
+
+#include "audio/AudioSystem.h"
 #include "core/ConfigMgr.h"
+#include "core/ListFile.h"
+#include "core/LogMgr.h"
+#include "math/CollisionBody.h"
+#include "math/CollisionWorld.h"
+#include "platform/Platform.h"
+#include "render/AnimInstance.h"
+#include "render/AnimModel.h"
+#include "render/Frustum.h"
+#include "render/HeightFog.h"
+#include "render/Model.h"
+#include "render/Renderer.h"
+#include "script/CmlNode.h"
+#include "script/CmlValue.h"
+#include "ui/Console.h"
+#include "world/Controller.h"
+#include "world/GameObject.h"
+#include "world/ObjectManager.h"
+#include "world/WorldObject.h"
+
+const char* const cGame::FIRST_LEVEL = "testlevel.xml";
+const char* const cGame::FIRST_SPAWN_POINT = "hut";
+const char* const cGame::END_LEVEL = "end";
+const char* const cGame::ACTION_MUSIC = "sounds\\action";
+const cCapsule cGame::PLAYER_CAPSULE(cSegment(cVector3(0.0f, 0.35f, 0.0f), cVector3(0.0f, -0.85f, 0.0f)), 0.4f);
 
 namespace {
+
 std::unique_ptr<cGame> g_game;
+
+// Instances of one cached character are numbered program-wide, the first being 1.
+int32_t g_instanceCounter = 0;
+
+constexpr float LIGHT_ON_Y = -49.0f;
+constexpr float FOG_DIVISOR = 256.0f;
+constexpr size_t MIN_MUSIC_NAME = 3;
+constexpr uint32_t END_PICTURE_MS = 3000;
+const char* const MENU_PICTURE = "img\\menu.tga";
+const char* const PLAYER_DIRECTORY = "mainchar_noweapon";
+const char* const PLAYER_MODEL = "maincharfinal";
+
+bool lightIsOn(const cVector3& light) { return light.y > LIGHT_ON_Y; }
+
+void fireAnimationEnd(cController* owner) {
+  if (owner && owner->kind() == cController::KIND_SCRIPTED)
+    static_cast<cGameObject*>(owner)->fireReaction(REACTION_ANIMATION_END);
 }
+
+float decimalAttribute(const cCmlNode* node, const char* name) { return cmlDecimal(node->attribute(name)); }
+
+}  // namespace
 
 cGame* cGame::instance() {
   if (!g_game) g_game.reset(new cGame());
@@ -15,24 +68,519 @@ cGame* cGame::instance() {
 
 void cGame::destroy() { g_game.reset(); }
 
-cGame::cGame() : m_maxHp(cConfigMgr::instance()->getInt("character", "MAX_HP")) {}
-
-void cGame::prepareIntro() {}
-
-void cGame::introStep(uint32_t, eGameState*) {}
-
-void cGame::endIntro() {
-  m_cinematicFrame = 0;
-  for (float& c : m_fadeColour) c = 0.0f;
-  m_cinematicReturnState = 0;
+cGame::cGame()
+    : m_services(*this),
+      m_playerName(cRecordList::reservedName("UNLOADED")),
+      m_settingsName(cRecordList::reservedName("LATEST")),
+      m_maxHp(cConfigMgr::instance()->getInt("character", "MAX_HP")),
+      m_hp(m_maxHp) {
+  m_cinematic.hooks().setView = [this](const cVector3& eye, const cVector3& target, const cVector3& up) {
+    if (!cRenderer::instance()->hasWindow()) return;
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    gluLookAt(eye.x, eye.y, eye.z, target.x, target.y, target.z, up.x, up.y, up.z);
+  };
+  m_cinematic.hooks().stopPlayer = [this]() {
+    if (m_hooks.stopPlayer) m_hooks.stopPlayer();
+  };
+  m_cinematic.hooks().applyPlayerFrame = [this](const cCmlNode* frame) {
+    if (m_hooks.applyCinematicFrame) m_hooks.applyCinematicFrame(frame);
+  };
 }
 
-void cGame::animateModels(uint32_t, eGameState) {}
+// The objects of the level hold the models, so they go first.
+cGame::~cGame() {
+  if (m_player) cObjectManager::instance()->clear();
+  m_animatedModels.clear();
+  m_staticModels.clear();
+}
 
-void cGame::viewStep(uint32_t, eGameState*) {}
+// ---- Intro hand-over ----
 
-void cGame::drawLevel() {}
+void cGame::prepareIntro() {
+  if (m_hooks.prepareIntro) m_hooks.prepareIntro();
+}
 
-bool cGame::drawPlayerModel() const { return false; }
+void cGame::introStep(uint32_t frameTime, eGameState* state) {
+  if (m_hooks.introStep) m_hooks.introStep(frameTime, state);
+}
 
-void cGame::updateEnvironment(uint32_t) {}
+void cGame::endIntro() {
+  m_cinematic.reset();
+  for (float& c : m_fadeColour) c = 0.0f;
+}
+
+// ---- Level start ----
+
+int32_t cGame::loadLevel(const std::string& path) {
+  m_actionCounter = 0;
+  m_actionRising = 0;
+  m_level.clear();
+  if (m_level.load(path, &m_services) != 0) {
+    cLogMgr::instance()->error("Unable to load the level %s", path.c_str());
+    m_level.clear();
+    return -1;
+  }
+  m_levelFile = path;
+  const cCmlNode* root = m_level.root();
+  if (const cCmlNode* environment = root->firstChildOfKind(cCmlNode::KIND_ENVIROMENT)) {
+    const std::string& file = environment->attribute("file");
+    if (file != m_environmentFile) {
+      m_environmentFile = file;
+      if (m_hooks.loadEnvironment) m_hooks.loadEnvironment(file);
+    }
+  }
+  const int32_t result = setupEnvironment() + spawnPlayer();
+  if (const cCmlNode* files = root->firstChildOfKind(cCmlNode::KIND_FILES)) {
+    const std::string& music = files->attribute("music");
+    if (music.size() >= MIN_MUSIC_NAME) cAudioSystem::instance()->playMusic(music);
+  }
+  return result;
+}
+
+int32_t cGame::setupEnvironment() {
+  const cCmlNode* root = m_level.root();
+  if (!root) return 0;
+  setupFog(root->firstChildOfKind(cCmlNode::KIND_FOG));
+  const cCmlNode* files = root->firstChildOfKind(cCmlNode::KIND_FILES);
+  if (!files) return 0;
+  int32_t result = 0;
+  const std::string& appearance = files->attribute("appearance");
+  if (appearance != m_appearanceFile) {
+    m_appearanceFile.clear();
+    if (m_levelGeometry.load(appearance.c_str(), true) != 0) {
+      result = -1;
+    } else {
+      m_appearanceFile = appearance;
+      ++m_geometryLoads;
+    }
+  }
+  cCollisionWorld::instance()->loadGeometry(files->attribute("collision"));
+  return result;
+}
+
+void cGame::setupFog(const cCmlNode* fog) {
+  cHeightFog& height = cHeightFog::current();
+  const bool window = cRenderer::instance()->hasWindow();
+  if (!fog) {
+    height.enabled = false;
+    if (window) glDisable(GL_FOG);
+    return;
+  }
+  // Divided by 256 on purpose: level files carry 256 for a full channel.
+  m_fogColour[0] = decimalAttribute(fog, "r") / FOG_DIVISOR;
+  m_fogColour[1] = decimalAttribute(fog, "g") / FOG_DIVISOR;
+  m_fogColour[2] = decimalAttribute(fog, "b") / FOG_DIVISOR;
+  m_fogColour[3] = decimalAttribute(fog, "a") / FOG_DIVISOR;
+  height.top = decimalAttribute(fog, "top");
+  height.bottom = decimalAttribute(fog, "bottom");
+  height.enabled = true;
+  if (!window) return;
+  // The amount of fog comes from each vertex's height, which the level geometry computes.
+  glEnable(GL_FOG);
+  glFogi(GL_FOG_MODE, GL_LINEAR);
+  glFogfv(GL_FOG_COLOR, m_fogColour);
+  glFogf(GL_FOG_START, 0.0f);
+  glFogf(GL_FOG_END, 1.0f);
+  glFogi(GL_FOG_COORDINATE_SOURCE_EXT, GL_FOG_COORDINATE_EXT);
+}
+
+void cGame::clearLevelLists() {
+  cObjectManager::instance()->clear();
+  m_player = nullptr;
+  m_camera.target = nullptr;
+  m_animatedModels.clear();
+  m_staticModels.clear();
+}
+
+int32_t cGame::spawnPlayer() {
+  clearLevelLists();
+  cCmlNode* root = m_level.root();
+  if (!root) return 0;
+  const cCmlNode* spawn = root->findChild(cCmlNode::KIND_PLAYER, "spawnpoint", m_spawnPoint);
+  const cCmlNode* physics = spawn ? spawn->firstChildOfKind(cCmlNode::KIND_PHYSICS) : nullptr;
+  const cCmlNode* cameraData = spawn ? spawn->firstChildOfKind(cCmlNode::KIND_CAMERA) : nullptr;
+  if (spawn && (!physics || !cameraData)) {
+    cLogMgr::instance()->error("Spawnpoint %s has no position and/or camera data!", m_spawnPoint.c_str());
+  } else if (spawn) {
+    cAnimInstance* model = loadAnimatedModel(PLAYER_DIRECTORY, PLAYER_MODEL, 1);
+    std::unique_ptr<cWorldObject> created = createPlayerObject(model);
+    cWorldObject* player = cObjectManager::instance()->add(std::move(created));
+    cObjectManager::instance()->setPlayer(player);
+    m_player = player;
+    const cVector3 position = parseVector3(physics->attribute("position"));
+    const cVector3 offset = position - player->position();
+    player->setPosition(position);
+    player->translateBody(offset);
+    player->setDirection(cVector3::normalized(parseVector3(physics->attribute("direction"))));
+    player->setUp(cVector3::normalized(parseVector3(physics->attribute("up"))));
+    placeCamera(cameraData);
+  }
+  for (size_t i = 0; i < root->childCount(); ++i) {
+    cCmlNode* child = root->child(i);
+    if (child->kind == cCmlNode::KIND_OBJECT && m_hooks.loadLevelObject) m_hooks.loadLevelObject(child);
+  }
+  return 0;
+}
+
+// Until the player's own controller is connected the player is a plain object that stands
+// still where it was put, with the player's capsule in the collision world.
+std::unique_ptr<cWorldObject> cGame::createPlayerObject(cAnimInstance* model) {
+  if (m_hooks.createPlayer) return m_hooks.createPlayer(model, PLAYER_CAPSULE);
+  std::unique_ptr<cWorldObject> player = std::make_unique<cWorldObject>();
+  player->setController(std::make_unique<cPassiveController>(player.get()));
+  cCollisionBody body(PLAYER_CAPSULE, player.get());
+  body.flags = cCollisionBody::PLAYER_FLAGS;
+  player->addBody(body);
+  return player;
+}
+
+void cGame::placeCamera(const cCmlNode* cameraData) {
+  m_camera.target = m_player;
+  if (!m_camera.firstPerson) m_camera.toggleMode();
+  m_camera.pivotOffset = parseVector3(cameraData->attribute("offset"));
+  m_camera.viewVector = cVector3();
+  m_camera.spareVector = parseVector3(cameraData->attribute("position"));
+  m_camera.computeEye();
+  // The swap makes the spawn point's position the third-person view vector.
+  if (cameraData->attribute("firstperson") != "1") m_camera.toggleMode();
+}
+
+cModel* cGame::loadModel(const std::string& name) {
+  std::unique_ptr<cModel> model = std::make_unique<cModel>();
+  if (model->load(name.c_str(), true) < 0) {
+    cLogMgr::instance()->error("Unable to load model %s", name.c_str());
+    return nullptr;
+  }
+  if (lightIsOn(m_lightPosition) && m_hooks.prepareModelShadows) m_hooks.prepareModelShadows(*model, m_lightPosition);
+  m_staticModels.push_back(std::move(model));
+  return m_staticModels.back().get();
+}
+
+cAnimInstance* cGame::loadAnimatedModel(const std::string& directory, const std::string& name, int32_t flag) {
+  auto cached = m_animatedModels.find(name);
+  if (cached != m_animatedModels.end()) {
+    const int32_t number = ++g_instanceCounter;
+    std::unique_ptr<cAnimInstance> copy = std::make_unique<cAnimInstance>(cached->second->sharedModel(), number);
+    cAnimInstance* result = copy.get();
+    m_animatedModels[name + std::to_string(number)] = std::move(copy);
+    return result;
+  }
+  std::shared_ptr<cAnimModel> model = std::make_shared<cAnimModel>();
+  const bool loaded = flag != 0 ? model->loadCFFRaw(directory, name) : model->loadCFF(directory, name);
+  if (!loaded) cLogMgr::instance()->error("Unable to load the animated model %s", name.c_str());
+  std::unique_ptr<cAnimInstance> instance = std::make_unique<cAnimInstance>(model, 0);
+  if (lightIsOn(m_lightPosition)) instance->prepareShadows(m_lightPosition);
+  cAnimInstance* result = instance.get();
+  m_animatedModels[name] = std::move(instance);
+  return result;
+}
+
+cAnimInstance* cGame::loadLevelAnimatedModel(const std::string& directory, const std::string& name) {
+  return loadAnimatedModel(directory, name, 0);
+}
+
+void cGame::releaseModel(const cModel* model) {
+  m_staticModels.erase(std::remove_if(m_staticModels.begin(), m_staticModels.end(),
+                                      [model](const std::unique_ptr<cModel>& m) { return m.get() == model; }),
+                       m_staticModels.end());
+}
+
+void cGame::releaseAnimatedModel(const cAnimInstance* model) {
+  for (auto it = m_animatedModels.begin(); it != m_animatedModels.end(); ++it) {
+    if (it->second.get() == model) {
+      m_animatedModels.erase(it);
+      return;
+    }
+  }
+}
+
+std::string cGame::animatedModelKey(const cAnimInstance* model) const {
+  for (const auto& entry : m_animatedModels)
+    if (entry.second.get() == model) return entry.first;
+  return std::string();
+}
+
+void cGame::setLight(const cVector3& light) {
+  const bool wasOff = !lightIsOn(m_lightPosition);
+  m_lightPosition = light;
+  if (!wasOff) return;
+  if (m_hooks.prepareModelShadows)
+    for (auto& model : m_staticModels) m_hooks.prepareModelShadows(*model, light);
+  for (auto& entry : m_animatedModels) entry.second->prepareShadows(light);
+}
+
+// ---- Frame steps ----
+
+void cGame::animateModels(uint32_t, eGameState state) {
+  if (state != GS_PLAYING && state != GS_DIALOGUE && state != GS_CINEMATIC) return;
+  // The models follow the wall clock, not the frame time.
+  const float now = static_cast<float>(platform::ticks());
+  int count = 0;
+  for (auto& entry : m_animatedModels) {
+    entry.second->step(now, fireAnimationEnd);
+    ++count;
+  }
+  cRenderer::instance()->addMessage("%d models animated", count);
+}
+
+void cGame::viewStep(uint32_t, eGameState* state) {
+  if (*state == GS_CINEMATIC || m_cinematic.rememberedState() == GS_CINEMATIC) {
+    cinematicStep(state);
+    return;
+  }
+  m_camera.apply();
+}
+
+void cGame::cinematicStep(eGameState* state) { m_cinematic.step(state, m_fadeColour); }
+
+void cGame::drawLevel() {
+  m_levelGeometry.setFrustum(cFrustum::instance());
+  m_levelGeometry.draw();
+}
+
+bool cGame::drawPlayerModel() const { return !(m_camera.target && m_camera.firstPerson && m_cinematic.frame() == 0); }
+
+void cGame::updateEnvironment(uint32_t frameTime) {
+  if (m_hooks.updateEnvironment) m_hooks.updateEnvironment(frameTime);
+}
+
+void cGame::overlayStep() {
+  if (m_actionCounter > 0) stepActionMusic();
+  if (m_levelSwitch > 0) stepLevelSwitch();
+}
+
+float cGame::configuredMusicVolume() { return cConsole::instance()->settings().musicVolume; }
+
+void cGame::stepActionMusic() {
+  m_actionCounter += m_actionRising ? 3 : -1;
+  if (m_actionCounter > ACTION_TOP) {
+    m_actionCounter = ACTION_TOP;
+    m_actionRising = 0;
+  }
+  cAudioSystem* audio = cAudioSystem::instance();
+  const float volume = configuredMusicVolume();
+  if (m_actionCounter > 0) {
+    audio->setMusicVolume(volume * static_cast<float>(std::min(m_actionCounter, 100)) / 100.0f);
+    return;
+  }
+  // The mood is over; the level's own music does not come back until something starts it.
+  m_actionCounter = 0;
+  audio->stopMusic();
+  audio->setMusicVolume(volume);
+}
+
+void cGame::intensity() {
+  if (m_actionCounter == 0) {
+    m_actionCounter = 1;
+    cAudioSystem* audio = cAudioSystem::instance();
+    audio->stopMusic();
+    audio->playMusic(ACTION_MUSIC);
+    audio->setMusicVolume(0.0f);
+  }
+  m_actionRising = ACTION_TOP;
+}
+
+void cGame::stepLevelSwitch() {
+  cRenderer* renderer = cRenderer::instance();
+  if (renderer->hasWindow()) {
+    glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_DEPTH_TEST);
+    glColor4ub(0, 0, 0, static_cast<GLubyte>(std::min(m_levelSwitch, 255)));
+    const int w = static_cast<int>(renderer->width());
+    const int h = static_cast<int>(renderer->height());
+    glBegin(GL_QUADS);
+    glVertex2i(0, 0);
+    glVertex2i(w, 0);
+    glVertex2i(w, h);
+    glVertex2i(0, h);
+    glEnd();
+    glPopAttrib();
+  }
+  cAudioSystem::instance()->setMusicVolume(configuredMusicVolume() * static_cast<float>(256 - m_levelSwitch) /
+                                           256.0f);
+  m_levelSwitch += LEVEL_SWITCH_STEP;
+  if (m_levelSwitch <= 255) return;
+  m_actionCounter = 0;
+  m_actionRising = 0;
+  m_levelSwitch = 0;
+  if (m_levelFile == END_LEVEL) {
+    showEndPicture();
+    return;
+  }
+  renderer->showLoadingScreen();
+  cAudioSystem::instance()->stopMusic();
+  loadGame(m_playerName);
+}
+
+void cGame::showEndPicture() {
+  cRenderer* renderer = cRenderer::instance();
+  if (renderer->hasWindow()) {
+    if (m_menuTexture == -1) m_menuTexture = renderer->loadTexture(MENU_PICTURE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    renderer->setProjection(true);
+    glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_FOG);
+    glColor4ub(255, 255, 255, 255);
+    if (m_menuTexture >= 0) {
+      glEnable(GL_TEXTURE_2D);
+      glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(m_menuTexture));
+    }
+    const int x = static_cast<int>(renderer->width() / 2) - 240;
+    const int y = static_cast<int>(renderer->height() / 2) - 35;
+    // The 481 x 69 pixel area at (48, 95) of the 1024 x 1024 menu picture, y from its top.
+    const float u0 = 48.0f / 1024.0f, u1 = (48.0f + 481.0f) / 1024.0f;
+    const float v1 = (1024.0f - 95.0f) / 1024.0f, v0 = (1024.0f - 95.0f - 69.0f) / 1024.0f;
+    glBegin(GL_QUADS);
+    glTexCoord2f(u0, v0);
+    glVertex2i(x, y);
+    glTexCoord2f(u1, v0);
+    glVertex2i(x + 481, y);
+    glTexCoord2f(u1, v1);
+    glVertex2i(x + 481, y + 69);
+    glTexCoord2f(u0, v1);
+    glVertex2i(x, y + 69);
+    glEnd();
+    glPopAttrib();
+    renderer->present();
+  }
+  platform::sleepMs(END_PICTURE_MS);
+  SDL_Event quit;
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+}
+
+// ---- Services ----
+
+void cGame::damagePlayer(int32_t amount) {
+  if (m_hooks.damagePlayer) {
+    m_hooks.damagePlayer(amount);
+    return;
+  }
+  m_hp = std::min(m_hp - amount, m_maxHp);
+}
+
+void cGame::restartFromSave() { m_levelSwitch = 1; }
+
+void cGame::runCinematic(int32_t index) {
+  const cCmlNode* root = m_level.root();
+  if (!root || index < 0) return;
+  const cCmlNode* element = root->child(static_cast<size_t>(index));
+  if (!element || element->kind != cCmlNode::KIND_CINEMATIC) {
+    cLogMgr::instance()->error("Level child %d is not a cinematic", index);
+    return;
+  }
+  m_cinematic.start(element);
+}
+
+void cGame::swapLevel(const std::string& file, const std::string& spawnPoint) {
+  if (m_levelSwitch != 0) return;
+  m_levelFile = file;
+  m_spawnPoint = spawnPoint;
+  saveGame();
+  m_levelSwitch = 1;
+}
+
+int32_t cGame::globalSlot(const std::string& name) {
+  auto found = m_globalSlots.find(name);
+  if (found != m_globalSlots.end()) return found->second;
+  const int32_t slot = static_cast<int32_t>(m_globalValues.size());
+  m_globalSlots[name] = slot;
+  m_globalValues.push_back(0);
+  return slot;
+}
+
+int32_t& cGame::globalValue(int32_t slot) {
+  static int32_t s_outOfRange = 0;
+  if (slot < 0 || static_cast<size_t>(slot) >= m_globalValues.size()) {
+    s_outOfRange = 0;
+    return s_outOfRange;
+  }
+  return m_globalValues[static_cast<size_t>(slot)];
+}
+
+int32_t cGame::cServices::findItemIndex(const std::string& name) {
+  return m_game.m_hooks.findItemIndex ? m_game.m_hooks.findItemIndex(name) : -1;
+}
+
+const cItemDef* cGame::cServices::findItem(const std::string& name) {
+  return m_game.m_hooks.findItem ? m_game.m_hooks.findItem(name) : nullptr;
+}
+
+void cGame::cServices::preloadSound(const std::string& name) { cAudioSystem::instance()->loadSound(name, true, false); }
+
+// ---- Reports ----
+
+cVector3 cGame::playerPosition() const { return m_player ? m_player->position() : cVector3(); }
+
+cVector3 cGame::playerDirection() const { return m_player ? m_player->direction() : cVector3(0.0f, 0.0f, -1.0f); }
+
+cVector3 cGame::cameraPosition() const { return m_cinematic.frame() > 0 ? m_cinematic.eye() : m_camera.eye(); }
+
+cVector3 cGame::cameraDirection() const { return m_camera.viewDirection(); }
+
+// ---- Saved games ----
+
+bool cGame::gameLoaded() const { return m_playerName != cRecordList::reservedName("UNLOADED"); }
+
+void cGame::saveGame() {
+  cConsole* console = cConsole::instance();
+  m_settingsName = console->currentSettingsName();
+  if (m_settingsName.empty()) m_settingsName = cRecordList::reservedName("LATEST");
+  console->saveSettings(m_settingsName);
+  cSavedGame game;
+  game.inventory = m_inventory;
+  game.playerName = m_playerName;
+  game.spawnPoint = m_spawnPoint;
+  game.levelFile = m_levelFile;
+  game.settingsName = m_settingsName;
+  m_savedGames.save(game);
+}
+
+int32_t cGame::loadGame(const std::string& playerName) {
+  const int32_t selection = m_inventory.selected;
+  cSavedGame game;
+  if (m_savedGames.load(playerName, &game) != 0) return -1;
+  m_inventory = game.inventory;
+  m_playerName = game.playerName;
+  m_spawnPoint = game.spawnPoint;
+  m_levelFile = game.levelFile;
+  m_settingsName = game.settingsName;
+  cConsole* console = cConsole::instance();
+  if (console->loadSettings(m_settingsName) != 0) {
+    m_settingsName = cRecordList::reservedName("DEFAULT");
+    console->loadSettings(m_settingsName);
+  }
+  loadLevel(m_levelFile);
+  if (m_hooks.showStats) m_hooks.showStats();
+  m_levelSwitch = 0;
+  m_maxHp = cConfigMgr::instance()->getInt("character", "MAX_HP");
+  m_hp = m_maxHp;
+  const int32_t entries = static_cast<int32_t>(m_inventory.entries.size());
+  m_inventory.selected = entries > 0 ? std::min(std::max(selection, 0), entries - 1) : 0;
+  if (m_hooks.takeUpSelectedItem) m_hooks.takeUpSelectedItem();
+  return 0;
+}
+
+void cGame::newGame(const std::string& playerName, const std::string& settingsName) {
+  m_inventory = cStoredInventory();
+  m_playerName = playerName;
+  m_spawnPoint = FIRST_SPAWN_POINT;
+  m_levelFile = FIRST_LEVEL;
+  m_settingsName = settingsName;
+  m_hp = m_maxHp;
+  saveGame();
+  loadLevel(FIRST_LEVEL);
+}
+
+int32_t cGame::listPlayers(std::vector<std::string>* names) const { return m_savedGames.listPlayers(names); }
+
+int32_t cGame::findPlayer(const std::string& playerName, uint32_t* count, long* recordsStart) const {
+  return m_savedGames.findPlayer(playerName, count, recordsStart);
+}

@@ -1,0 +1,280 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+
+#include <string>
+#include <vector>
+
+#include "core/ListFile.h"
+#include "render/Renderer.h"
+#include "support/TempDir.h"
+#include "ui/CommandRegistry.h"
+#include "ui/Console.h"
+#include "ui/Menu.h"
+
+namespace {
+
+// The menu without a window: input and page logic run, drawing is skipped.
+class MenuTest : public cTempDirTest {
+ protected:
+  void SetUp() override {
+    cTempDirTest::SetUp();
+    // Without a window the renderer needs no display; it starts SDL before any key is set.
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    cRenderer::instance();
+    std::string cfg;
+    const char* names[] = {"RETURN", "NEWGAME", "LOADGAME", "SETTINGS", "CREDITS", "QUIT", "AUDIO",
+                           "VIDEO",  "INPUT",   "DEFAULT",  "OK",       "CANCEL",  "LOAD", "SAVE"};
+    int top = 100;
+    for (const char* n : names) {
+      for (const char* prefix : {"", "HL_"}) {
+        cfg += std::string(prefix) + n + "_LEFT 24\n" + prefix + n + "_RIGHT 225\n";
+        cfg += std::string(prefix) + n + "_TOP " + std::to_string(top) + "\n" + prefix + n + "_BOTTOM " +
+               std::to_string(top + 28) + "\n";
+      }
+      top += 30;
+    }
+    writeFile("menu.cfg", cfg);
+    m_console = cConsole::instance();
+    m_menu.reset(new cMenu(m_console));
+    m_menu->hooks().gameLoaded = [this] { return m_loaded; };
+    m_menu->hooks().postClosed = [this] { ++m_closedEvents; };
+    m_menu->hooks().newGame = [this](const std::string& hero, const std::string& settings) {
+      m_started.push_back(hero + "/" + settings);
+    };
+    m_menu->readSprites();
+    clearKeys();
+  }
+  void TearDown() override {
+    clearKeys();
+    m_menu.reset();
+    cConsole::destroy();
+    cCommandRegistry::destroy();
+    cRenderer::destroy();
+    cTempDirTest::TearDown();
+  }
+  void clearKeys() {
+    for (int k = 0; k < cConsole::KEY_STATE_SIZE; ++k) m_console->keyState()[k] = 0;
+  }
+  void open() {
+    m_console->openMenu();
+    m_menu->resetMenu();
+  }
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) m_menu->frame();
+  }
+  // One press: down for a frame, then up for a frame.
+  void press(int key) {
+    m_console->keyState()[key] = 1;
+    frames(1);
+    m_console->keyState()[key] = 0;
+    frames(1);
+  }
+  void typeName(const std::string& name) {
+    for (char c : name) m_console->handleConsoleKey(c, 0);
+    m_console->handleConsoleKey(13, 0);
+    frames(1);
+    // The prompt's frames read no keys; the first frame after it sees Enter released.
+    frames(1);
+  }
+
+  cConsole* m_console = nullptr;
+  std::unique_ptr<cMenu> m_menu;
+  bool m_loaded = false;
+  int m_closedEvents = 0;
+  std::vector<std::string> m_started;
+};
+
+TEST_F(MenuTest, SpritesComeFromTheMenuTopic) {
+  const cMenu::sSprite& ret = m_menu->sprite(cMenu::SPRITE_RETURN);
+  EXPECT_FLOAT_EQ(ret.u0, 24.0f / 1024.0f);
+  EXPECT_FLOAT_EQ(ret.u1, 225.0f / 1024.0f);
+  EXPECT_FLOAT_EQ(ret.v0, (1024.0f - 128.0f) / 1024.0f);
+  EXPECT_FLOAT_EQ(ret.v1, (1024.0f - 100.0f) / 1024.0f);
+  EXPECT_EQ(ret.halfWidth, 100);  // 201 / 2, toward zero
+  EXPECT_EQ(ret.halfHeight, 14);
+}
+
+TEST_F(MenuTest, MainPageHasFiveButtonsWithoutAGameAndSixWithOne) {
+  open();
+  ASSERT_EQ(m_menu->itemCount(), 5);
+  EXPECT_EQ(m_menu->item(0).sprite, cMenu::SPRITE_NEWGAME);
+  EXPECT_EQ(m_menu->item(0).y, 260);
+  EXPECT_EQ(m_menu->item(0).highlight, 16);
+  EXPECT_EQ(m_menu->item(4).y, 100);
+  m_loaded = true;
+  open();
+  ASSERT_EQ(m_menu->itemCount(), 6);
+  EXPECT_EQ(m_menu->item(0).sprite, cMenu::SPRITE_RETURN);
+  EXPECT_EQ(m_menu->item(5).sprite, cMenu::SPRITE_QUIT);
+}
+
+TEST_F(MenuTest, HeldKeyActsAtOnceThenEvery25FramesAndAKeyHeldAtOpenWaits24) {
+  open();
+  m_console->keyState()[274] = 1;  // down arrow, already held when the menu opened
+  std::vector<int> moves;
+  int last = m_menu->selected();
+  for (int f = 0; f < 80; ++f) {
+    m_menu->frame();
+    if (m_menu->selected() != last) moves.push_back(f);
+    last = m_menu->selected();
+  }
+  ASSERT_GE(moves.size(), 3u);
+  EXPECT_EQ(moves[1] - moves[0], 25);
+  EXPECT_EQ(moves[2] - moves[1], 25);
+  EXPECT_EQ(moves[0], 24);  // the counter set at the opening ran down first
+
+  clearKeys();
+  frames(1);
+  const int before = m_menu->selected();
+  m_console->keyState()[274] = 1;
+  m_menu->frame();
+  EXPECT_EQ(m_menu->selected(), (before + 1) % m_menu->itemCount());
+}
+
+TEST_F(MenuTest, UpOnTheFirstItemSelectsTheLast) {
+  open();
+  frames(1);
+  press(273);
+  EXPECT_EQ(m_menu->selected(), m_menu->itemCount() - 1);
+}
+
+TEST_F(MenuTest, BackOnTheMainPageClosesOnlyWhenAGameIsLoaded) {
+  open();
+  frames(1);
+  press(27);
+  EXPECT_TRUE(m_console->menuShown());
+  m_loaded = true;
+  open();
+  frames(1);
+  press(27);
+  EXPECT_FALSE(m_console->menuShown());
+}
+
+TEST_F(MenuTest, ClosingFadesOutAndPostsOneEvent) {
+  open();
+  frames(40);
+  EXPECT_EQ(m_menu->fade(), 32);
+  m_console->setMenuShown(false);
+  frames(31);
+  EXPECT_EQ(m_closedEvents, 0);
+  frames(1);
+  EXPECT_EQ(m_closedEvents, 1);
+  EXPECT_FALSE(m_menu->wantsFrame());
+}
+
+TEST_F(MenuTest, CreditsScrollByEightBetweenZeroAnd230) {
+  open();
+  m_menu->openCreditsPage();
+  EXPECT_EQ(m_menu->scroll(), 230);
+  m_console->keyState()[273] = 1;
+  frames(3);
+  EXPECT_EQ(m_menu->scroll(), 230);
+  clearKeys();
+  m_console->keyState()[274] = 1;
+  frames(2);
+  EXPECT_EQ(m_menu->scroll(), 214);
+  frames(40);
+  EXPECT_EQ(m_menu->scroll(), 0);
+}
+
+TEST_F(MenuTest, NewGameAsksForAHeroThenASettingsFileAndStartsWithANewOne) {
+  open();
+  frames(1);
+  press(13);
+  ASSERT_TRUE(m_console->nameEntryActive());
+  EXPECT_EQ(m_console->inputCapacity(), 14);
+  EXPECT_EQ(m_menu->prompt(), "Pick a name for the hero:");
+  // A full prompt keeps its first characters and takes the newest one last.
+  typeName("averyveryverylongname");
+  EXPECT_EQ(m_menu->heroName().size(), 13u);
+  EXPECT_EQ(m_console->inputCapacity(), cConsole::INPUT_CAPACITY);
+  EXPECT_EQ(m_menu->page(), cMenu::PAGE_SETTINGS_CHOICE);
+  ASSERT_TRUE(m_menu->listShown());
+  EXPECT_EQ(m_menu->list().back(), cMenu::CREATE_NEW);
+
+  m_menu->setSelected(static_cast<int32_t>(m_menu->list().size()) - 1);
+  press(13);
+  ASSERT_TRUE(m_console->nameEntryActive());
+  EXPECT_EQ(m_console->inputCapacity(), 8);
+  typeName("settingsname");
+  ASSERT_EQ(m_started.size(), 1u);
+  EXPECT_EQ(m_started[0], "averyveryvere/settine");
+  EXPECT_EQ(m_console->savedState(), GS_START_GAME);
+  EXPECT_FALSE(m_console->menuShown());
+  std::vector<std::string> names;
+  ASSERT_EQ(m_console->listSettings(&names), 0);
+  EXPECT_NE(std::find(names.begin(), names.end(), "settine"), names.end());
+}
+
+TEST_F(MenuTest, SettingsScreensWorkOnACopyUntilOk) {
+  open();
+  m_menu->openSettingsPage();
+  m_console->settings().effectsVolume = 1.0f;
+  m_console->settings().sensitivity = 0.0002f;
+  m_menu->openAudioScreen();
+  frames(1);
+  press(276);  // left: one step down
+  EXPECT_FLOAT_EQ(m_console->workingSettings().effectsVolume, 223.0f / 255.0f);
+  EXPECT_FLOAT_EQ(m_console->settings().effectsVolume, 1.0f);
+  m_menu->setSelected(3);  // CANCEL
+  press(13);
+  EXPECT_EQ(m_menu->page(), cMenu::PAGE_SETTINGS);
+  EXPECT_FLOAT_EQ(m_console->settings().effectsVolume, 1.0f);
+
+  m_menu->openInputScreen();
+  m_menu->setSelected(20);
+  frames(1);
+  press(276);
+  EXPECT_FLOAT_EQ(m_console->workingSettings().sensitivity, 0.0001f);
+  m_menu->setSelected(21);  // OK
+  press(13);
+  EXPECT_FLOAT_EQ(m_console->settings().sensitivity, 0.0001f);
+}
+
+TEST_F(MenuTest, CrosshairTypeStepsUpByOneAndDownByTwo) {
+  struct sCase {
+    uint8_t from;
+    int key;
+    uint8_t to;
+  } cases[] = {{0, 275, 1}, {3, 276, 1}, {1, 276, 0}};
+  for (const sCase& c : cases) {
+    open();
+    m_console->settings().crosshairStyle[0] = c.from;
+    m_menu->openVideoScreen();
+    m_menu->setSelected(3);
+    frames(1);
+    press(c.key);
+    EXPECT_EQ(m_console->workingSettings().crosshairStyle[0], c.to) << int(c.from) << " " << c.key;
+  }
+}
+
+TEST_F(MenuTest, CommandRowCapturesTheNextKeyForTheChosenColumn) {
+  struct sCase {
+    int column;
+    bool third;
+    bool first;
+  } cases[] = {{1, true, true}, {2, true, false}, {3, false, true}};
+  for (const sCase& c : cases) {
+    open();
+    m_console->settings().bindings[0] = 97;
+    m_console->settings().bindings[16] = 98;
+    m_menu->openInputScreen();
+    frames(1);
+    // The right arrow walks the column 1 -> 2 -> 3.
+    for (int i = 1; i < c.column; ++i) press(275);
+    ASSERT_EQ(m_menu->column(), c.column);
+    press(13);
+    ASSERT_EQ(m_menu->captureMode(), c.column);
+    m_console->keyState()[282] = 1;  // F1
+    frames(1);
+    clearKeys();
+    EXPECT_EQ(m_menu->captureMode(), 0);
+    EXPECT_EQ(m_console->workingSettings().bindings[0], c.third ? 282 : 97) << c.column;
+    EXPECT_EQ(m_console->workingSettings().bindings[16], c.first ? 282 : 98) << c.column;
+  }
+}
+
+}  // namespace
