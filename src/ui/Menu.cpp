@@ -214,7 +214,8 @@ void cMenu::frame() {
     if (m_listShown) drawText(240, 200, 1.0f, PROMPT_COLOUR, m_prompt.c_str());
     hover();
     bool confirm = captureScan();
-    keys(&confirm);
+    // Typing into the console over the menu must not walk the menu or press its buttons.
+    if (!m_console->visible()) keys(&confirm);
     drawScrollBar(alpha);
     drawItems(alpha);
     updateHighlights();
