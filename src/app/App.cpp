@@ -78,6 +78,7 @@ void connectSessionAndMenu() {
   menu.setSoundVolume = [](float gain) { cAudioSystem::instance()->setSoundVolume(gain); };
   menu.setMusicVolume = [](float gain) { cAudioSystem::instance()->setMusicVolume(gain); };
   menu.showLoadingScreen = [] { cRenderer::instance()->showLoadingScreen(); };
+  menu.drawCrosshairPreview = drawCrosshairPreview;
   console->hooks().resetMenu = [] {
     if (g_menu) g_menu->resetMenu();
   };
@@ -200,6 +201,7 @@ void gameFrame(cFrameClock& clock, eGameState& state) {
 
 void shutDown() {
   g_menu.reset();
+  disconnectSubsystems();
   cRenderer::destroy();
   cFrustum::destroy();
   cEventQueue::destroy();

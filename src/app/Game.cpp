@@ -123,19 +123,29 @@ int32_t cGame::loadLevel(const std::string& path) {
   }
   m_levelFile = path;
   const cCmlNode* root = m_level.root();
-  if (const cCmlNode* environment = root->firstChildOfKind(cCmlNode::KIND_ENVIROMENT)) {
-    const std::string& file = environment->attribute("file");
-    if (file != m_environmentFile) {
-      m_environmentFile = file;
-      if (m_hooks.loadEnvironment) m_hooks.loadEnvironment(file);
-    }
-  }
+  if (const cCmlNode* environment = root->firstChildOfKind(cCmlNode::KIND_ENVIROMENT))
+    loadEnvironmentIfChanged(environment->attribute("file"));
   const int32_t result = setupEnvironment() + spawnPlayer();
   if (const cCmlNode* files = root->firstChildOfKind(cCmlNode::KIND_FILES)) {
     const std::string& music = files->attribute("music");
     if (music.size() >= MIN_MUSIC_NAME) cAudioSystem::instance()->playMusic(music);
   }
   return result;
+}
+
+cCmlScript* cGame::loadScriptOnly(const std::string& path) {
+  m_level.clear();
+  if (m_level.load(path, &m_services) != 0) {
+    m_level.clear();
+    return nullptr;
+  }
+  return &m_level;
+}
+
+void cGame::loadEnvironmentIfChanged(const std::string& file) {
+  if (file == m_environmentFile) return;
+  m_environmentFile = file;
+  if (m_hooks.loadEnvironment) m_hooks.loadEnvironment(file);
 }
 
 int32_t cGame::setupEnvironment() {
@@ -487,23 +497,7 @@ void cGame::swapLevel(const std::string& file, const std::string& spawnPoint) {
   m_levelSwitch = 1;
 }
 
-int32_t cGame::globalSlot(const std::string& name) {
-  auto found = m_globalSlots.find(name);
-  if (found != m_globalSlots.end()) return found->second;
-  const int32_t slot = static_cast<int32_t>(m_globalValues.size());
-  m_globalSlots[name] = slot;
-  m_globalValues.push_back(0);
-  return slot;
-}
-
-int32_t& cGame::globalValue(int32_t slot) {
-  static int32_t s_outOfRange = 0;
-  if (slot < 0 || static_cast<size_t>(slot) >= m_globalValues.size()) {
-    s_outOfRange = 0;
-    return s_outOfRange;
-  }
-  return m_globalValues[static_cast<size_t>(slot)];
-}
+int32_t cGame::globalSlot(const std::string& name) { return m_globals.slot(name); }
 
 int32_t cGame::cServices::findItemIndex(const std::string& name) {
   return m_game.m_hooks.findItemIndex ? m_game.m_hooks.findItemIndex(name) : -1;
@@ -534,6 +528,7 @@ void cGame::saveGame() {
   m_settingsName = console->currentSettingsName();
   if (m_settingsName.empty()) m_settingsName = cRecordList::reservedName("LATEST");
   console->saveSettings(m_settingsName);
+  if (m_hooks.storeInventory) m_hooks.storeInventory(&m_inventory);
   cSavedGame game;
   game.inventory = m_inventory;
   game.playerName = m_playerName;
@@ -564,12 +559,16 @@ int32_t cGame::loadGame(const std::string& playerName) {
   m_hp = m_maxHp;
   const int32_t entries = static_cast<int32_t>(m_inventory.entries.size());
   m_inventory.selected = entries > 0 ? std::min(std::max(selection, 0), entries - 1) : 0;
+  if (m_hooks.restoreInventory) m_hooks.restoreInventory(m_inventory);
+  if (m_hooks.restoreHealth) m_hooks.restoreHealth();
   if (m_hooks.takeUpSelectedItem) m_hooks.takeUpSelectedItem();
   return 0;
 }
 
 void cGame::newGame(const std::string& playerName, const std::string& settingsName) {
   m_inventory = cStoredInventory();
+  if (m_hooks.restoreInventory) m_hooks.restoreInventory(m_inventory);
+  if (m_hooks.restoreHealth) m_hooks.restoreHealth();
   m_playerName = playerName;
   m_spawnPoint = FIRST_SPAWN_POINT;
   m_levelFile = FIRST_LEVEL;

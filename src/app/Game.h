@@ -11,6 +11,7 @@
 #include "app/Cinematic.h"
 #include "app/GameState.h"
 #include "app/SavedGames.h"
+#include "script/ScriptGlobals.h"
 #include "math/Geometry.h"
 #include "math/Vector3.h"
 #include "render/Octree.h"
@@ -48,6 +49,11 @@ struct cGameHooks {
   // The item catalogue for the script loader: index and definition by name.
   std::function<int32_t(const std::string& name)> findItemIndex;
   std::function<const cItemDef*(const std::string& name)> findItem;
+  // The player's items: copied out into a saved game, and back in when a game starts or loads.
+  std::function<void(cStoredInventory* stored)> storeInventory;
+  std::function<void(const cStoredInventory& stored)> restoreInventory;
+  // Full health again when a game starts or loads.
+  std::function<void()> restoreHealth;
   // The intro; the session only hands over its frames.
   std::function<void()> prepareIntro;
   std::function<void(uint32_t frameTime, eGameState* state)> introStep;
@@ -86,6 +92,13 @@ class cGame {
   cModel* loadModel(const std::string& name);
   cAnimInstance* loadAnimatedModel(const std::string& directory, const std::string& name, int32_t flag);
   cAnimInstance* loadLevelAnimatedModel(const std::string& directory, const std::string& name);
+  // Resets the level script and reads a file into it without starting the level (the intro's
+  // scene); null when the file cannot be read.
+  cCmlScript* loadScriptOnly(const std::string& path);
+  // Reads the level environment unless it is the file already loaded.
+  void loadEnvironmentIfChanged(const std::string& file);
+  // One frame of the running cinematic (also used by the intro's scene).
+  void cinematicStep(eGameState* state);
   void releaseModel(const cModel* model);
   void releaseAnimatedModel(const cAnimInstance* model);
   void setLight(const cVector3& light);
@@ -106,8 +119,8 @@ class cGame {
   void intensity();
   void swapLevel(const std::string& file, const std::string& spawnPoint);
   int32_t globalSlot(const std::string& name);
-  int32_t& globalValue(int32_t slot);
-  size_t globalCount() const { return m_globalValues.size(); }
+  // The script variables every object of the session shares.
+  cScriptGlobals& globals() { return m_globals; }
 
   // Saved games.
   void saveGame();
@@ -183,7 +196,6 @@ class cGame {
   void stepActionMusic();
   void stepLevelSwitch();
   void showEndPicture();
-  void cinematicStep(eGameState* state);
 
   cGameHooks m_hooks;
   cServices m_services;
@@ -206,8 +218,7 @@ class cGame {
   int32_t m_geometryLoads = 0;
   cVector3 m_lightPosition = cVector3(0.0f, NO_LIGHT_Y, 0.0f);
   cStoredInventory m_inventory;
-  std::map<std::string, int32_t> m_globalSlots;
-  std::vector<int32_t> m_globalValues;
+  cScriptGlobals m_globals;
   cCinematic m_cinematic;
   float m_fadeColour[4] = {0.0f, 0.0f, 0.0f, 0.0f};
   float m_fogColour[4] = {0.0f, 0.0f, 0.0f, 0.0f};

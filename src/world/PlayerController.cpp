@@ -102,7 +102,7 @@ void cPlayerController::update(uint32_t elapsedMs, eGameState* gameState) {
     return;
   }
   if (state == GS_DIALOGUE) {
-    if (m_hooks.dialogueInput) m_hooks.dialogueInput();
+    if (m_hooks.dialogueInput) m_hooks.dialogueInput(gameState);
     return;
   }
   if (state != GS_PLAYING || !m_active || !m_worldObject) return;

@@ -47,7 +47,7 @@ class cPlayerController : public cController {
     std::function<void()> restartFromSave;
     std::function<void()> showStats;
     // The dialogue's own commands, while a dialogue runs.
-    std::function<void()> dialogueInput;
+    std::function<void(eGameState* state)> dialogueInput;
     // A sound of the player's own (jump, landing); positional sounds by their name hash.
     std::function<void(const std::string& name)> playSound;
     std::function<void(int32_t nameHash, const cVector3& at)> playSoundAt;

@@ -192,9 +192,9 @@ TEST_F(GameSession, GlobalsKeepOneSlotPerName) {
   const int32_t b = game->globalSlot("coins");
   EXPECT_NE(a, b);
   EXPECT_EQ(game->globalSlot("doors_open"), a);
-  game->globalValue(b) = 7;
-  EXPECT_EQ(game->globalValue(game->globalSlot("coins")), 7);
-  EXPECT_EQ(game->globalValue(99), 0);
+  game->globals().setValue(b, 7);
+  EXPECT_EQ(game->globals().value(game->globalSlot("coins")), 7);
+  EXPECT_EQ(game->globals().value(99), 0);
 }
 
 TEST_F(GameSession, ActionMusicRisesToTheTopAndFallsBackToSilence) {
