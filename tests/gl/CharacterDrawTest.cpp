@@ -85,7 +85,8 @@ class CharacterDrawTest : public ::testing::Test {
 
 TEST_F(CharacterDrawTest, HeroMidWalkHasLegsTorsoAndHeadInPlace) {
   auto model = std::make_shared<cAnimModel>();
-  ASSERT_TRUE(model->loadCFF("mainchar_noweapon", "maincharfinal")) << SDL_GetError();
+  // The game reads the hero's files as stored (already upright), the others converted.
+  ASSERT_TRUE(model->loadCFFRaw("mainchar_noweapon", "maincharfinal")) << SDL_GetError();
   model->loadTextures();
   cAnimInstance figure(model);
   ASSERT_EQ(figure.channelCount(), 3);
@@ -140,7 +141,8 @@ TEST_F(CharacterDrawTest, EveryCharacterLoadsWithTheAnimationsThePlayerControlle
   for (int s = 0; s < 4; ++s) {
     SCOPED_TRACE(SETS[s][1]);
     auto model = std::make_shared<cAnimModel>();
-    ASSERT_TRUE(model->loadCFF(SETS[s][0], SETS[s][1])) << SDL_GetError();
+    const bool loaded = s == 0 ? model->loadCFFRaw(SETS[s][0], SETS[s][1]) : model->loadCFF(SETS[s][0], SETS[s][1]);
+    ASSERT_TRUE(loaded) << SDL_GetError();
     cAnimInstance figure(model);
     for (const char* name : NAMES) {
       const bool legs = std::string(name).find("TORSO") == std::string::npos;

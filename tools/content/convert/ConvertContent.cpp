@@ -27,8 +27,9 @@ struct sCharacter {
   const char* folder;
   const char* name;
 };
+const char* const PLAYER_FOLDER = "mainchar_noweapon";
 const sCharacter CHARACTERS[] = {
-    {"mainchar_noweapon", "maincharfinal"},
+    {PLAYER_FOLDER, "maincharfinal"},
     {"models\\villager", "villager"},
     {"models\\guard", "guard"},
     {"models\\creature", "creature"},
@@ -49,7 +50,17 @@ bool convertCharacter(const sCharacter& c) {
   std::string message;
   const int result = dropMd3({c.folder, c.name, size, output}, message);
   std::printf("%s\n", message.c_str());
-  return result == 0;
+  if (result != 0) return false;
+  // The game reads the hero's files as stored, so they are stored already turned upright the
+  // way the level characters are turned when they load.
+  if (std::string(c.folder) == PLAYER_FOLDER) {
+    cAnimModel upright;
+    if (!upright.loadCFF(c.folder, c.name) || !upright.exportCFF(output)) {
+      std::fprintf(stderr, "%s: cannot store the upright hero\n", c.name);
+      return false;
+    }
+  }
+  return true;
 }
 
 bool octree(const std::string& input, const std::string& output) {
