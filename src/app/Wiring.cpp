@@ -227,7 +227,7 @@ void connectItems() {
 void connectScripts() {
   sScriptHooks& hooks = scriptHooks();
   hooks.giveItem = [](int32_t item, int32_t count) { g_parts->inventory.addItem(item, count); };
-  hooks.takeItem = [](int32_t item, int32_t count) { g_parts->inventory.addItem(item, -count); };
+  hooks.takeItem = [](int32_t item, int32_t count) { g_parts->inventory.takeItem(item, count); };
   hooks.takeAllOfItem = [](int32_t item) { g_parts->inventory.removeAll(item); };
   hooks.takeSelectedItem = [] { g_parts->inventory.removeSelected(); };
   hooks.selectItem = [](int32_t item) { g_parts->inventory.select(item); };

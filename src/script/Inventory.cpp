@@ -180,6 +180,25 @@ void cInventory::removeAll(int32_t item) {
   keepSelectionVisible();
 }
 
+void cInventory::takeItem(int32_t item, int32_t n) {
+  const cItemDef* d = definitionOf(item);
+  if (!d || n <= 0) return;
+  if (d->allowGrouping) {
+    addItem(item, -n);
+    return;
+  }
+  // Items that do not group stand one to an entry: taking n of them takes n entries.
+  for (int32_t i = entryCount() - 1; i >= 0 && n > 0; --i) {
+    if (m_entries[static_cast<size_t>(i)] != item) continue;
+    removeEntry(i);
+    if (i < m_selected) --m_selected;
+    --n;
+  }
+  if (m_selected >= entryCount()) m_selected = std::max(0, entryCount() - 1);
+  keepSelectionVisible();
+  if (m_hooks.equippedChanged) m_hooks.equippedChanged();
+}
+
 void cInventory::removeSelected() {
   if (m_selected >= 0 && m_selected < entryCount()) removeEntry(m_selected);
   m_selected = 0;

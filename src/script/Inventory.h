@@ -41,6 +41,9 @@ class cInventory {
 
   void addItem(int32_t item, int32_t n);
   void addSubobjects(int32_t item, int32_t n);
+  // Takes n units away: from a grouped entry's count, or n whole entries of an item that does
+  // not group.
+  void takeItem(int32_t item, int32_t n);
   void removeAll(int32_t item);
   void removeSelected();
   void consumeSelected(int32_t n);
