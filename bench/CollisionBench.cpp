@@ -1,4 +1,7 @@
 #include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <string>
 
 #include <cmath>
 #include <cstdlib>
@@ -74,5 +77,46 @@ void BM_TraceSegment10000(benchmark::State& state) {
   cCollisionWorld::destroy();
 }
 BENCHMARK(BM_TraceSegment10000)->Args({450, 4})->Args({100, 5})->Args({50, 6})->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// The shipped valley's collision file beside the benchmark program (build/game).
+std::string valleyCollisionFile() {
+  char self[4096];
+  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) return std::string();
+  self[n] = '\0';
+  std::string dir(self);
+  dir = dir.substr(0, dir.rfind('/'));
+  return dir.substr(0, dir.rfind('/')) + "/game/levels/valley_collision.oct";
+}
+
+// A body walking circles on the meadow in front of the hut, on the real level geometry.
+void BM_MoveCharacterValley(benchmark::State& state) {
+  cCollisionWorld::destroy();
+  cCollisionWorld* world = cCollisionWorld::instance();
+  world->setEventSink(nullptr);
+  world->loadGeometry(valleyCollisionFile());
+  if (world->geometry().leafCount() == 0) {
+    state.SkipWithError("no valley collision file beside the benchmark");
+    return;
+  }
+  cBenchOwner owner;
+  const cVector3 centre(-4, 1.35f, -6);
+  world->addBody(cCollisionBody(cCapsule(cSegment(centre + cVector3(0, 0.35f, 0), centre + cVector3(0, -0.85f, 0)), 0.4f),
+                                &owner));
+  float angle = 0, fall = 0;
+  for (auto _ : state) {
+    cCollisionBody* b = owner.body;
+    fall = b->airborne ? fall - 0.01f : 0;
+    angle += 0.01f;
+    b->requestMove(cVector3(std::cos(angle) * 0.05f, fall, std::sin(angle) * 0.05f), cCollisionBody::PLAYER_FLAGS, 0.1f);
+    world->moveCharacter(0);
+  }
+  cCollisionWorld::destroy();
+}
+BENCHMARK(BM_MoveCharacterValley)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -63,10 +63,11 @@ bool convertCharacter(const sCharacter& c) {
   return true;
 }
 
-bool octree(const std::string& input, const std::string& output) {
-  // Triangle detection keeps large walls and floors in every cube they cross, so collision
-  // finds them wherever a body touches them.
-  return dropOctree({input, output, "450", "4", "1", "1"}, [](const char* line) { std::printf("%s\n", line); }) == 0;
+// Triangle detection keeps large walls and floors in every cube they cross, so collision finds
+// them wherever a body touches them. The collision tree is cut finer than the one that is
+// drawn: a walking body then tests a few dozen triangles instead of hundreds.
+bool octree(const std::string& input, const std::string& output, const char* minFaces, const char* generations) {
+  return dropOctree({input, output, minFaces, generations, "1", "1"}, [](const char* line) { std::printf("%s\n", line); }) == 0;
 }
 
 bool convertLevel(const std::string& name) {
@@ -82,8 +83,8 @@ bool convertLevel(const std::string& name) {
       std::fprintf(stderr, "%s: a mesh did not take the light map\n", name.c_str());
       return false;
     }
-  return model.writeCPM((base + ".cpm").c_str()) == 0 && octree(base + ".cpm", base + ".oct") &&
-         octree(base + "_collision.obj", base + "_collision.oct");
+  return model.writeCPM((base + ".cpm").c_str()) == 0 && octree(base + ".cpm", base + ".oct", "450", "4") &&
+         octree(base + "_collision.obj", base + "_collision.oct", "50", "6");
 }
 
 bool convertProp(const std::string& name) {
