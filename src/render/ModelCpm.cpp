@@ -6,6 +6,7 @@
 #include "platform/Platform.h"
 #include "render/ByteReader.h"
 #include "render/ByteWriter.h"
+#include "render/CpmRecords.h"
 #include "render/MaterialTable.h"
 #include "render/Model.h"
 #include "render/TextureSource.h"
@@ -17,7 +18,9 @@ constexpr size_t MAX_NAME_LENGTH = 254;
 // materialIndex, three counts, layers, layer2Count.
 constexpr uint64_t MESH_HEADER_BYTES = 4 * 4 + 1 + 4;
 
-void writeMaterials(cByteWriter& out, const cMaterialTable& table, const char* fileName) {
+}  // namespace
+
+void writeCpmMaterials(cByteWriter& out, const cMaterialTable& table, const char* fileName) {
   out.u32(static_cast<uint32_t>(table.size()));
   for (size_t i = 0; i < table.size(); ++i) {
     out.bytes(table.materials[i].colour, 3);
@@ -37,12 +40,16 @@ void writeMaterials(cByteWriter& out, const cMaterialTable& table, const char* f
   }
 }
 
+namespace {
+
 void writeIndices(cByteWriter& out, const std::vector<uint32_t>& indices, size_t count) {
   for (size_t i = 0; i < count; ++i) out.u32(i < indices.size() ? indices[i] : 0);
 }
 
-void writeMesh(cByteWriter& out, const cMesh& mesh, int materialIndex) {
-  out.u32(static_cast<uint32_t>(materialIndex));
+}  // namespace
+
+void writeCpmMesh(cByteWriter& out, const cMesh& mesh, int materialIndex) {
+  out.u32(static_cast<uint32_t>(materialIndex < 0 ? 0 : materialIndex));
   out.u32(static_cast<uint32_t>(mesh.vertexCount()));
   out.u32(static_cast<uint32_t>(mesh.faceCount()));
   out.u32(static_cast<uint32_t>(mesh.texCoordCount()));
@@ -80,6 +87,8 @@ void writeMesh(cByteWriter& out, const cMesh& mesh, int materialIndex) {
   if (mesh.layers == 2) writeIndices(out, mesh.faceLayer2, corners);
 }
 
+namespace {
+
 bool readVectors(cByteReader& in, uint32_t count, std::vector<cVector3>& out) {
   if (!in.fits(count, 12)) return false;
   out.resize(count);
@@ -96,7 +105,9 @@ bool readIndices(cByteReader& in, uint32_t faceCount, std::vector<uint32_t>& out
   return true;
 }
 
-bool readMaterials(cByteReader& in, cMaterialTable& table) {
+}  // namespace
+
+bool readCpmMaterials(cByteReader& in, cMaterialTable& table) {
   uint32_t count;
   // colour, two-layer flag and name length: five bytes at the least.
   if (!in.u32(count) || !in.fits(count, 5)) return false;
@@ -104,8 +115,10 @@ bool readMaterials(cByteReader& in, cMaterialTable& table) {
     uint8_t colour[4] = {0, 0, 0, 0};
     uint8_t twoLayer, nameLength;
     if (!in.bytes(colour, 3) || !in.u8(twoLayer) || !in.u8(nameLength)) return false;
+    // The length counts the terminating zero, so a length of 1 is an empty name that still
+    // takes its byte.
     std::string name;
-    if (nameLength > 1) {
+    if (nameLength > 0) {
       char buffer[256];
       if (!in.bytes(buffer, nameLength)) return false;
       buffer[nameLength - 1] = '\0';
@@ -116,7 +129,7 @@ bool readMaterials(cByteReader& in, cMaterialTable& table) {
   return true;
 }
 
-bool readMesh(cByteReader& in, const cMaterialTable& table, cMesh& mesh) {
+bool readCpmMesh(cByteReader& in, const cMaterialTable& table, cMesh& mesh) {
   uint32_t materialIndex, vertexCount, faceCount, texCoordCount, layer2Count;
   uint8_t layers;
   if (!in.u32(materialIndex) || !in.u32(vertexCount) || !in.u32(faceCount) || !in.u32(texCoordCount) ||
@@ -150,15 +163,14 @@ bool readMesh(cByteReader& in, const cMaterialTable& table, cMesh& mesh) {
   return mesh.indicesValid();
 }
 
-}  // namespace
 
 int cModel::writeCPM(const char* fileName) const {
   cMaterialTable table;
   table.build(*this, *cTextureSource::current());
   cByteWriter out;
-  writeMaterials(out, table, fileName);
+  writeCpmMaterials(out, table, fileName);
   out.u32(static_cast<uint32_t>(meshes.size()));
-  for (const cMesh& mesh : meshes) writeMesh(out, mesh, table.find(mesh));
+  for (const cMesh& mesh : meshes) writeCpmMesh(out, mesh, table.find(mesh));
   if (!out.save(fileName)) {
     cLogMgr::instance()->error("Failed to write model file %s", fileName);
     return -1;
@@ -175,7 +187,7 @@ int cModel::readCPM(const char* fileName) {
   }
   cByteReader in(bytes);
   cMaterialTable table;
-  bool ok = readMaterials(in, table);
+  bool ok = readCpmMaterials(in, table);
   uint32_t count = 0;
   if (ok) {
     table.resolve(*cTextureSource::current());
@@ -183,7 +195,7 @@ int cModel::readCPM(const char* fileName) {
   }
   for (uint32_t i = 0; ok && i < count; ++i) {
     cMesh mesh;
-    ok = readMesh(in, table, mesh);
+    ok = readCpmMesh(in, table, mesh);
     if (ok) meshes.push_back(std::move(mesh));
   }
   if (!ok) {

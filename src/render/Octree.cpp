@@ -12,6 +12,7 @@
 #include "math/CollisionPrimitives.h"
 #include "render/ByteReader.h"
 #include "render/ByteWriter.h"
+#include "render/CpmRecords.h"
 #include "render/Frustum.h"
 #include "render/MaterialTable.h"
 #include "render/Model.h"
@@ -27,140 +28,12 @@ namespace {
 // the stack.
 constexpr int MAX_READ_DEPTH = 64;
 // A material's name length byte counts the terminating zero.
-constexpr size_t MAX_MATERIAL_NAME = 254;
 // materialIndex, three counts, layers, layer2Count.
 constexpr uint64_t MESH_HEADER_BYTES = 4 * 4 + 1 + 4;
 
 // Asked without creating the renderer: the converter and the tests build octrees with SDL's
 // video never started.
 bool haveWindow() { return SDL_WasInit(SDL_INIT_VIDEO) != 0 && cRenderer::instance()->hasWindow(); }
-
-// ---- Material table and mesh records, laid out as in the CPM file ----
-
-void writeMaterialTable(cByteWriter& out, const cMaterialTable& table) {
-  out.u32(static_cast<uint32_t>(table.size()));
-  for (size_t i = 0; i < table.size(); ++i) {
-    out.bytes(table.materials[i].colour, 3);
-    out.u8(table.twoLayer[i]);
-    std::string name = table.names[i];
-    if (name.size() > MAX_MATERIAL_NAME) name.resize(MAX_MATERIAL_NAME);
-    if (name.empty()) {
-      out.u8(0);
-      continue;
-    }
-    out.u8(static_cast<uint8_t>(name.size() + 1));
-    out.bytes(name.c_str(), name.size() + 1);
-  }
-}
-
-bool readMaterialTable(cByteReader& in, cMaterialTable& table) {
-  uint32_t count;
-  if (!in.u32(count) || !in.fits(count, 5)) return false;
-  for (uint32_t i = 0; i < count; ++i) {
-    uint8_t colour[4] = {0, 0, 0, 0};
-    uint8_t twoLayer, nameLength;
-    if (!in.bytes(colour, 3) || !in.u8(twoLayer) || !in.u8(nameLength)) return false;
-    std::string name;
-    if (nameLength > 1) {
-      char buffer[256];
-      if (!in.bytes(buffer, nameLength)) return false;
-      buffer[nameLength - 1] = '\0';
-      name = buffer;
-    }
-    table.append(colour, -1, twoLayer != 0, std::move(name));
-  }
-  return true;
-}
-
-void writeVectors(cByteWriter& out, const std::vector<cVector3>& vectors) {
-  for (const cVector3& v : vectors) {
-    out.f32(v.x);
-    out.f32(v.y);
-    out.f32(v.z);
-  }
-}
-
-void writeCorners(cByteWriter& out, const std::vector<uint32_t>& indices, size_t corners) {
-  for (size_t i = 0; i < corners; ++i) out.u32(i < indices.size() ? indices[i] : 0);
-}
-
-void writeMeshRecord(cByteWriter& out, const cMesh& mesh, int materialIndex) {
-  const bool twoLayer = mesh.layers >= 2;
-  out.u32(static_cast<uint32_t>(materialIndex < 0 ? 0 : materialIndex));
-  out.u32(static_cast<uint32_t>(mesh.vertexCount()));
-  out.u32(static_cast<uint32_t>(mesh.faceCount()));
-  out.u32(static_cast<uint32_t>(mesh.texCoordCount()));
-  out.u8(mesh.layers);
-  out.u32(twoLayer ? static_cast<uint32_t>(mesh.layer2Count()) : 0);
-  writeVectors(out, mesh.vertices);
-  if (twoLayer) {
-    for (const cLayer2Coord& c : mesh.layer2Coords) {
-      out.f32(c.u);
-      out.f32(c.v);
-      out.f32(c.w);
-    }
-  } else if (!mesh.normals.empty() && mesh.normals.size() == mesh.vertices.size()) {
-    out.u8(1);
-    writeVectors(out, mesh.normals);
-  } else {
-    out.u8(0);
-  }
-  for (const cTexCoord& t : mesh.texCoords) {
-    out.f32(t.u);
-    out.f32(t.v);
-  }
-  const size_t corners = static_cast<size_t>(mesh.faceCount()) * 3;
-  writeCorners(out, mesh.faces, corners);
-  writeCorners(out, mesh.faceTexCoords, corners);
-  if (mesh.layers == 2) writeCorners(out, mesh.faceLayer2, corners);
-}
-
-bool readVectors(cByteReader& in, uint32_t count, std::vector<cVector3>& out) {
-  if (!in.fits(count, 12)) return false;
-  out.resize(count);
-  for (cVector3& v : out)
-    if (!in.f32(v.x) || !in.f32(v.y) || !in.f32(v.z)) return false;
-  return true;
-}
-
-bool readCorners(cByteReader& in, uint32_t faceCount, std::vector<uint32_t>& out) {
-  if (!in.fits(faceCount, 12)) return false;
-  out.resize(static_cast<size_t>(faceCount) * 3);
-  for (uint32_t& i : out)
-    if (!in.u32(i)) return false;
-  return true;
-}
-
-bool readMeshRecord(cByteReader& in, const cMaterialTable& table, cMesh& mesh) {
-  uint32_t materialIndex, vertexCount, faceCount, texCoordCount, layer2Count;
-  uint8_t layers;
-  if (!in.u32(materialIndex) || !in.u32(vertexCount) || !in.u32(faceCount) || !in.u32(texCoordCount) ||
-      !in.u8(layers) || !in.u32(layer2Count))
-    return false;
-  if (materialIndex >= table.size()) return false;
-  const cMaterial& material = table.materials[materialIndex];
-  for (int i = 0; i < 4; ++i) mesh.colour[i] = material.colour[i];
-  mesh.textureId = material.textureId;
-  mesh.layers = layers;
-  if (!readVectors(in, vertexCount, mesh.vertices)) return false;
-  if (layers >= 2) {
-    if (!in.fits(layer2Count, 12)) return false;
-    mesh.layer2Coords.resize(layer2Count);
-    for (cLayer2Coord& c : mesh.layer2Coords)
-      if (!in.f32(c.u) || !in.f32(c.v) || !in.f32(c.w)) return false;
-  } else {
-    uint8_t hasNormals;
-    if (!in.u8(hasNormals)) return false;
-    if (hasNormals == 1 && !readVectors(in, vertexCount, mesh.normals)) return false;
-  }
-  if (!in.fits(texCoordCount, 8)) return false;
-  mesh.texCoords.resize(texCoordCount);
-  for (cTexCoord& t : mesh.texCoords)
-    if (!in.f32(t.u) || !in.f32(t.v)) return false;
-  if (!readCorners(in, faceCount, mesh.faces) || !readCorners(in, faceCount, mesh.faceTexCoords)) return false;
-  if (layers == 2 && !readCorners(in, faceCount, mesh.faceLayer2)) return false;
-  return mesh.indicesValid();
-}
 
 // ---- Leaf compaction ----
 
@@ -476,7 +349,7 @@ void cOctree::writeNode(const cOctreeNode* node, cByteWriter& out, const cMateri
   }
   out.u32(static_cast<uint32_t>(node->faceCount));
   out.u32(static_cast<uint32_t>(node->geometry->meshes.size()));
-  for (const cMesh& mesh : node->geometry->meshes) writeMeshRecord(out, mesh, table.find(mesh));
+  for (const cMesh& mesh : node->geometry->meshes) writeCpmMesh(out, mesh, table.find(mesh));
 }
 
 void cOctree::write(cByteWriter& out, const cMaterialTable& table) const { writeNode(m_root.get(), out, table); }
@@ -506,14 +379,14 @@ bool cOctree::readNode(cOctreeNode& node, uint32_t type, cByteReader& in, const 
   ++m_leafCount;
   for (uint32_t i = 0; i < meshCount; ++i) {
     cMesh mesh;
-    if (!readMeshRecord(in, table, mesh)) return false;
+    if (!readCpmMesh(in, table, mesh)) return false;
     node.geometry->meshes.push_back(std::move(mesh));
   }
   return true;
 }
 
 int cOctree::read(cByteReader& in, cMaterialTable& table, const char* fileName, bool drawable) {
-  if (!readMaterialTable(in, table)) {
+  if (!readCpmMaterials(in, table)) {
     cLogMgr::instance()->error("Octree file %s is corrupt: its material table is cut short", fileName);
     return -1;
   }
@@ -548,7 +421,7 @@ int cOctree::save(const char* fileName) const {
     if (leaf.geometry) table.build(*leaf.geometry, *cTextureSource::current());
   });
   cByteWriter out;
-  writeMaterialTable(out, table);
+  writeCpmMaterials(out, table, "the level octree");
   write(out, table);
   if (!out.save(fileName)) {
     cLogMgr::instance()->error("Failed to write octree file %s", fileName);

@@ -10,6 +10,7 @@
 #include "core/LogMgr.h"
 #include "render/ByteReader.h"
 #include "render/ByteWriter.h"
+#include "render/CpmRecords.h"
 #include "render/GlExtensions.h"
 #include "render/MaterialTable.h"
 #include "render/Model.h"
@@ -38,132 +39,6 @@ bool facesWithin(const cMesh& mesh) {
   for (uint32_t i : mesh.faces)
     if (i >= mesh.vertices.size()) return false;
   return true;
-}
-
-// ---- The file's material table and mesh records, laid out as in a CPM model file.
-
-bool readMaterials(cByteReader& in, cMaterialTable& table) {
-  uint32_t count;
-  if (!in.u32(count) || !in.fits(count, 5)) return false;
-  for (uint32_t i = 0; i < count; ++i) {
-    uint8_t colour[4] = {0, 0, 0, 0};
-    uint8_t twoLayer, nameLength;
-    if (!in.bytes(colour, 3) || !in.u8(twoLayer) || !in.u8(nameLength)) return false;
-    std::string name;
-    if (nameLength > 0) {
-      char buffer[256];
-      if (!in.bytes(buffer, nameLength)) return false;
-      buffer[nameLength - 1] = '\0';
-      name = buffer;
-    }
-    table.append(colour, -1, twoLayer != 0, std::move(name));
-  }
-  return true;
-}
-
-bool readVectors(cByteReader& in, uint32_t count, std::vector<cVector3>& out) {
-  if (!in.fits(count, 12)) return false;
-  out.resize(count);
-  for (cVector3& v : out)
-    if (!in.f32(v.x) || !in.f32(v.y) || !in.f32(v.z)) return false;
-  return true;
-}
-
-bool readCorners(cByteReader& in, uint32_t faceCount, std::vector<uint32_t>& out) {
-  if (!in.fits(faceCount, 12)) return false;
-  out.resize(static_cast<size_t>(faceCount) * 3);
-  for (uint32_t& i : out)
-    if (!in.u32(i)) return false;
-  return true;
-}
-
-bool readMeshRecord(cByteReader& in, const cMaterialTable& table, cMesh& mesh) {
-  uint32_t material, vertexCount, faceCount, texCoordCount, layer2Count;
-  uint8_t layers;
-  if (!in.fits(1, MESH_HEADER_BYTES) || !in.u32(material) || !in.u32(vertexCount) || !in.u32(faceCount) ||
-      !in.u32(texCoordCount) || !in.u8(layers) || !in.u32(layer2Count))
-    return false;
-  if (material >= table.size()) return false;
-  for (int i = 0; i < 4; ++i) mesh.colour[i] = table.materials[material].colour[i];
-  mesh.textureId = table.materials[material].textureId;
-  mesh.layers = layers;
-  if (!readVectors(in, vertexCount, mesh.vertices)) return false;
-  if (layers >= 2) {
-    if (!in.fits(layer2Count, 12)) return false;
-    mesh.layer2Coords.resize(layer2Count);
-    for (cLayer2Coord& c : mesh.layer2Coords)
-      if (!in.f32(c.u) || !in.f32(c.v) || !in.f32(c.w)) return false;
-  } else {
-    uint8_t hasNormals;
-    if (!in.u8(hasNormals)) return false;
-    if (hasNormals == 1 && !readVectors(in, vertexCount, mesh.normals)) return false;
-  }
-  if (!in.fits(texCoordCount, 8)) return false;
-  mesh.texCoords.resize(texCoordCount);
-  for (cTexCoord& t : mesh.texCoords)
-    if (!in.f32(t.u) || !in.f32(t.v)) return false;
-  if (!readCorners(in, faceCount, mesh.faces) || !readCorners(in, faceCount, mesh.faceTexCoords)) return false;
-  if (layers == 2 && !readCorners(in, faceCount, mesh.faceLayer2)) return false;
-  return mesh.indicesValid();
-}
-
-void writeMaterials(cByteWriter& out, const cMaterialTable& table) {
-  out.u32(static_cast<uint32_t>(table.size()));
-  for (size_t i = 0; i < table.size(); ++i) {
-    out.bytes(table.materials[i].colour, 3);
-    out.u8(table.twoLayer[i]);
-    std::string name = table.names[i];
-    if (name.size() > MAX_TEXTURE_NAME) name.resize(MAX_TEXTURE_NAME);
-    if (name.empty()) {
-      out.u8(0);
-      continue;
-    }
-    out.u8(static_cast<uint8_t>(name.size() + 1));
-    out.bytes(name.c_str(), name.size() + 1);
-  }
-}
-
-void writeCorners(cByteWriter& out, const std::vector<uint32_t>& corners, size_t count) {
-  for (size_t i = 0; i < count; ++i) out.u32(i < corners.size() ? corners[i] : 0);
-}
-
-void writeMeshRecord(cByteWriter& out, const cMesh& mesh, int material) {
-  const bool twoLayer = mesh.layers >= 2;
-  out.u32(static_cast<uint32_t>(material));
-  out.u32(static_cast<uint32_t>(mesh.vertexCount()));
-  out.u32(static_cast<uint32_t>(mesh.faceCount()));
-  out.u32(static_cast<uint32_t>(mesh.texCoordCount()));
-  out.u8(mesh.layers);
-  out.u32(twoLayer ? static_cast<uint32_t>(mesh.layer2Count()) : 0);
-  for (const cVector3& v : mesh.vertices) {
-    out.f32(v.x);
-    out.f32(v.y);
-    out.f32(v.z);
-  }
-  if (twoLayer) {
-    for (const cLayer2Coord& c : mesh.layer2Coords) {
-      out.f32(c.u);
-      out.f32(c.v);
-      out.f32(c.w);
-    }
-  } else if (!mesh.normals.empty() && mesh.normals.size() == mesh.vertices.size()) {
-    out.u8(1);
-    for (const cVector3& n : mesh.normals) {
-      out.f32(n.x);
-      out.f32(n.y);
-      out.f32(n.z);
-    }
-  } else {
-    out.u8(0);
-  }
-  for (const cTexCoord& t : mesh.texCoords) {
-    out.f32(t.u);
-    out.f32(t.v);
-  }
-  const size_t corners = static_cast<size_t>(mesh.faceCount()) * 3;
-  writeCorners(out, mesh.faces, corners);
-  writeCorners(out, mesh.faceTexCoords, corners);
-  if (mesh.layers == 2) writeCorners(out, mesh.faceLayer2, corners);
 }
 
 void writeVector(cByteWriter& out, const cVector3& v) {
@@ -315,11 +190,11 @@ int cEnvironment::load(const char* fileName) {
   bool ok = in.f32(light.x) && in.f32(light.y) && in.f32(light.z) && in.f32(size) && in.f32(kill) && in.u8(withWater) &&
             in.f32(scale) && in.f32(height) && in.u8(delay);
   cMaterialTable table;
-  ok = ok && readMaterials(in, table);
+  ok = ok && readCpmMaterials(in, table);
   if (ok) table.resolve(*cTextureSource::current());
   cMesh meshes[3];
-  ok = ok && readMeshRecord(in, table, meshes[0]) && readMeshRecord(in, table, meshes[1]);
-  if (ok && withWater) ok = readMeshRecord(in, table, meshes[2]);
+  ok = ok && readCpmMesh(in, table, meshes[0]) && readCpmMesh(in, table, meshes[1]);
+  if (ok && withWater) ok = readCpmMesh(in, table, meshes[2]);
   if (!ok) {
     cLogMgr::instance()->error("Environment file %s is corrupt", fileName);
     return -1;
@@ -361,8 +236,8 @@ int cEnvironment::save(const char* fileName) const {
   out.f32(waveScale);
   out.f32(waterHeight);
   out.u8(waveDelay);
-  writeMaterials(out, table);
-  for (const cMesh& mesh : model.meshes) writeMeshRecord(out, mesh, table.find(mesh));
+  writeCpmMaterials(out, table, fileName);
+  for (const cMesh& mesh : model.meshes) writeCpmMesh(out, mesh, table.find(mesh));
   if (!out.save(fileName)) {
     cLogMgr::instance()->error("Failed to write environment file %s", fileName);
     return -1;
