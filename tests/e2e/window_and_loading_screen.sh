@@ -11,21 +11,27 @@ rm -f img/[Ll][Oo][Aa][Dd][Ii][Nn][Gg].[Bb][Mm][Pp]
 convert -size 128x128 xc:red -fill blue -draw "rectangle 0,88 63,127" -fill yellow \
   -draw "rectangle 64,88 127,127" -type TrueColor BMP3:img/loading.bmp
 
-# A small window, so that each frame reaches the display at once (see capture_stepped). It
-# sits at the top-left of the screen, with no window manager to move it.
+# A small window at the top-left of the screen, with no window manager to move it.
 printf 'WINDOW_WIDTH 200\nWINDOW_HEIGHT 120\nFULLSCREEN 0\nWINDOW_TITLE Morrowgleam\nWINDOW_ICON img\\icon.bmp\n' >window.cfg
 banner_shows() {
   [ "$(pixel "$1" 40 60)" = "#0000FF" ] && [ "$(pixel "$1" 96 45)" = "#0000FF" ] &&
     [ "$(pixel "$1" 104 74)" = "#FFFF00" ] && [ "$(pixel "$1" 160 60)" = "#FFFF00" ]
 }
 
+# The banner shows while the game starts and through the first seconds of the intro.
 caught=0
 for _ in 1 2 3; do
   start_game
-  if capture_stepped loading banner_shows 60; then
-    caught=1
-    break
-  fi
+  wait_for_window "^Morrowgleam$"
+  for _ in $(seq 1 40); do
+    screenshot loading
+    if banner_shows loading.png; then
+      caught=1
+      break
+    fi
+    sleep 0.05
+  done
+  [ "$caught" -eq 1 ] && break
   kill_game
 done
 [ "$caught" -eq 1 ] || fail "the loading banner never showed"
