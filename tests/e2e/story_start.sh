@@ -1,56 +1,80 @@
 #!/usr/bin/env bash
 # The start of the story as a player meets it: a new game from the menu, the hero steps out of
 # the hut, talks to the elder waiting at the door, takes the quest, and finds the elder's gifts
-# in the inventory window.
+# in the inventory window. Every step waits for what the player would see, so a slow machine
+# only makes the run longer.
 source "$(dirname "$0")/lib.bash"
 
 # Mean brightness (0-255) of a part of a screenshot: width x height + left + top.
 brightness() {
   convert "$1" -crop "$2" +repage -colorspace Gray -format '%[fx:round(255*mean)]' info:
 }
-use() {
-  hold_key e
-  sleep 0.8
+# Runs the check until it succeeds, for at most the given seconds.
+eventually() {
+  local seconds=$1
+  shift
+  for _ in $(seq 1 $((seconds * 4))); do
+    "$@" && return 0
+    sleep 0.25
+  done
+  return 1
+}
+saved_hero() { grep -qF "anna" players.cfl 2>/dev/null; }
+box=600x150+100+420
+side=200x400+750+100
+box_dark() {
+  screenshot now
+  [ "$(brightness now.png $box)" -lt $(($(brightness before.png $box) - 10)) ]
+}
+box_gone() {
+  screenshot now
+  [ "$(brightness now.png $box)" -ge $(($(brightness before.png $box) - 5)) ]
+}
+inventory_shown() {
+  screenshot now
+  [ "$(brightness now.png $side)" != "$(brightness after.png $side)" ]
 }
 
 start_game
 wait_for_window
 focus_window
 sleep 0.5
-hold_key space # ends the intro
-sleep 1.3
-hold_key Return # NEWGAME
+hold_key space 0.3 # ends the intro
+sleep 1.5
+hold_key Return 0.3 # NEWGAME
+sleep 0.5
 type_text anna
-hold_key Return
-hold_key Return # "[ Create New ]"
+hold_key Return 0.3
+sleep 0.5
+hold_key Return 0.3 # "[ Create New ]"
+sleep 0.5
 type_text mine
-hold_key Return
-sleep 3
-grep -qF "anna" players.cfl || fail "no saved game for the hero"
+hold_key Return 0.3
+eventually 30 saved_hero || fail "no saved game for the hero"
 grep -qF "testlevel.xml" players.cfl || fail "the saved game does not name the first level"
+sleep 3
 screenshot hut
 
 hold_key w 0.3
-sleep 0.3
+sleep 0.5
 screenshot before
-use
+hold_key e 0.3
+eventually 10 box_dark || fail "no dialogue box over the level"
+sleep 1 # the box opens over a few frames
 screenshot talking
-box=600x150+100+420
-[ "$(brightness talking.png $box)" -lt $(($(brightness before.png $box) - 10)) ] || fail "no dialogue box over the level"
 
-# Two pages, then the answers: the first one takes the quest.
-use
-use
-use
-for _ in 1 2 3; do use; done
-screenshot after
-[ "$(brightness after.png $box)" -gt $(($(brightness talking.png $box) + 5)) ] || fail "the dialogue did not end"
+# Page on until the dialogue ends; the first answer of its menu takes the quest.
+for _ in $(seq 1 12); do
+  box_gone && break
+  hold_key e 0.3
+  sleep 0.6
+done
+box_gone || fail "the dialogue did not end"
+cp now.png after.png
 
-hold_key Tab
-sleep 1.2
-screenshot inventory
-side=200x400+750+100
-[ "$(brightness inventory.png $side)" != "$(brightness after.png $side)" ] || fail "Tab showed no inventory window"
+hold_key Tab 0.3
+eventually 10 inventory_shown || fail "Tab showed no inventory window"
+cp now.png inventory.png
 
 quit_game
 expect_clean_log
