@@ -4,6 +4,7 @@
 #include <ostream>
 #include <string>
 
+#include "BackBufferPixel.h"
 #include "render/Renderer.h"
 #include "support/Pictures.h"
 #include "support/TempDir.h"
@@ -12,23 +13,6 @@
 namespace {
 
 constexpr int SIZE = 200;
-
-struct sRgb {
-  int r, g, b;
-  bool operator==(const sRgb& o) const { return r == o.r && g == o.g && b == o.b; }
-};
-std::ostream& operator<<(std::ostream& out, const sRgb& c) {
-  return out << "(" << c.r << "," << c.g << "," << c.b << ")";
-}
-
-sRgb pixel(int x, int y) {
-  unsigned char rgb[3] = {0, 0, 0};
-  glFinish();
-  glReadBuffer(GL_BACK);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(x, y, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, rgb);
-  return sRgb{rgb[0], rgb[1], rgb[2]};
-}
 
 // A horizontal square from -s to s in x and z at height y, two triangles.
 cMesh square(float s, float y) {

@@ -6,6 +6,7 @@
 #include <ostream>
 #include <string>
 
+#include "BackBufferPixel.h"
 #include "app/Hud.h"
 #include "render/Renderer.h"
 #include "support/Pictures.h"
@@ -17,23 +18,6 @@ constexpr int WIDTH = 320;
 constexpr int HEIGHT = 240;
 constexpr int PANEL_X = 12;
 constexpr int PANEL_Y = 12;
-
-struct sRgb {
-  int r, g, b;
-  bool operator==(const sRgb& o) const { return r == o.r && g == o.g && b == o.b; }
-};
-std::ostream& operator<<(std::ostream& out, const sRgb& c) {
-  return out << "(" << c.r << "," << c.g << "," << c.b << ")";
-}
-
-sRgb pixel(int x, int y) {
-  unsigned char rgb[3] = {0, 0, 0};
-  glFinish();
-  glReadBuffer(GL_BACK);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(x, y, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, rgb);
-  return sRgb{rgb[0], rgb[1], rgb[2]};
-}
 
 // A 64 x 64 picture of four opaque quarters as a person sees it: top-left red, top-right
 // yellow, bottom-left blue, bottom-right green. As with every picture of the game, the rows
