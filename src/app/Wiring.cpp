@@ -63,7 +63,7 @@ cPlayerController* playerController() {
   cWorldObject* player = game()->player();
   cController* controller = player ? player->controller() : nullptr;
   return controller && controller->kind() == cController::KIND_PLAYER ? static_cast<cPlayerController*>(controller)
-                                                                       : nullptr;
+                                                                      : nullptr;
 }
 
 cAnimInstance* animationOf(cWorldObject* object) {
@@ -193,7 +193,8 @@ void connectHudAndEnvironment() {
   if (renderer->hasWindow()) g_parts->hud.reloadTextures();
   renderer->frameHooks().drawHud = [] {
     if (!game()->hasPlayer()) return;
-    g_parts->inventory.slideAndDraw(cConsole::instance()->inventoryOpen(), static_cast<int32_t>(cRenderer::instance()->width()));
+    g_parts->inventory.slideAndDraw(cConsole::instance()->inventoryOpen(),
+                                    static_cast<int32_t>(cRenderer::instance()->width()));
     g_parts->hud.draw();
   };
 }

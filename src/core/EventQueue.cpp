@@ -35,14 +35,14 @@ void cEventQueue::process(eGameState* state) {
   while (!m_records.empty()) {
     const cEventRecord record = m_records.back();
     m_records.pop_back();
-    if (record.type >= 0 && record.type < EVENT_TYPES && m_handlers[record.type]) m_handlers[record.type](record, state);
+    if (record.type >= 0 && record.type < EVENT_TYPES && m_handlers[record.type])
+      m_handlers[record.type](record, state);
   }
 }
 
 void cEventQueue::dropEventsOf(const cController* controller) {
-  m_records.erase(std::remove_if(m_records.begin(), m_records.end(),
-                                 [controller](const cEventRecord& r) {
-                                   return r.first == controller || r.second == controller;
-                                 }),
-                  m_records.end());
+  m_records.erase(
+      std::remove_if(m_records.begin(), m_records.end(),
+                     [controller](const cEventRecord& r) { return r.first == controller || r.second == controller; }),
+      m_records.end());
 }

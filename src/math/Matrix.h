@@ -13,8 +13,7 @@ struct cMatrix {
   void identity();
   void setRows(float a0, float a1, float a2, float b0, float b1, float b2, float c0, float c1, float c2);
   void fromFrame(const cVector3& position, const cVector3& direction, const cVector3& up);
-  void fromFrameWithSide(const cVector3& position, const cVector3& direction, const cVector3& up,
-                         const cVector3& side);
+  void fromFrameWithSide(const cVector3& position, const cVector3& direction, const cVector3& up, const cVector3& side);
   void setTranslation(float x, float y, float z);
   void setTranslation(const cVector3& p) { setTranslation(p.x, p.y, p.z); }
   void rotationY(float degrees);

@@ -19,8 +19,8 @@ cVector3 cVector3::cross(const cVector3& a, const cVector3& b) {
 }
 
 float cVector3::length(const cVector3& a) {
-  return static_cast<float>(std::sqrt(static_cast<double>(a.x) * a.x + static_cast<double>(a.y) * a.y +
-                                      static_cast<double>(a.z) * a.z));
+  return static_cast<float>(
+      std::sqrt(static_cast<double>(a.x) * a.x + static_cast<double>(a.y) * a.y + static_cast<double>(a.z) * a.z));
 }
 
 cVector3 cVector3::normalized(const cVector3& a) { return a / length(a); }

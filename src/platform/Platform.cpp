@@ -100,8 +100,6 @@ void sleepMs(uint32_t ms) { SDL_Delay(ms); }
 
 void* glProcAddress(const char* name) { return SDL_GL_GetProcAddress(name); }
 
-const char* audioDeviceName(const std::string& configured) {
-  return configured.empty() ? nullptr : configured.c_str();
-}
+const char* audioDeviceName(const std::string& configured) { return configured.empty() ? nullptr : configured.c_str(); }
 
 }  // namespace platform

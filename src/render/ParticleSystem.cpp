@@ -118,8 +118,7 @@ void cSmokeSystem::update(float) {
   }
 }
 
-cExplosionSystem::cExplosionSystem(int capacity, const cVector3& emitter)
-    : cParticleSystem(capacity, emitter, 16.0f) {
+cExplosionSystem::cExplosionSystem(int capacity, const cVector3& emitter) : cParticleSystem(capacity, emitter, 16.0f) {
   std::srand(SDL_GetTicks());
   initialise("particles/explo32x32.tga", 80.0f);
 }

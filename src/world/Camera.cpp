@@ -4,8 +4,8 @@
 
 #include "core/ConfigMgr.h"
 #include "math/CollisionWorld.h"
-#include "render/Model.h"
 #include "math/Matrix.h"
+#include "render/Model.h"
 #include "render/Renderer.h"
 #include "ui/Console.h"
 

@@ -27,7 +27,9 @@ const cHierarchy& hierarchy() {
   return loaded;
 }
 
-uint16_t hierarchyCode(int index) { return index < 0 ? cController::HIERARCHY_NOT_FOUND : static_cast<uint16_t>(index); }
+uint16_t hierarchyCode(int index) {
+  return index < 0 ? cController::HIERARCHY_NOT_FOUND : static_cast<uint16_t>(index);
+}
 
 cVector3 playerPosition() {
   const cWorldObject* player = cObjectManager::instance()->player();
@@ -85,8 +87,8 @@ void cGameObject::setAction(int32_t index) {
   // action that is current now.
   if (action != chosen) return;
   for (int w = 0; w < 2; ++w) {
-    const cCmlNode* reaction = chosen->kind == cCmlNode::KIND_ACTION ? chosen->reaction(REACTION_DISTANCE_EXCEEDS + w)
-                                                                     : nullptr;
+    const cCmlNode* reaction =
+        chosen->kind == cCmlNode::KIND_ACTION ? chosen->reaction(REACTION_DISTANCE_EXCEEDS + w) : nullptr;
     // Only the action's own distance reactions arm a watch, not one it inherits.
     if (reaction && reaction->parent == chosen) {
       watches[w].armed = true;

@@ -16,6 +16,7 @@ void registerWorldEvents(tPlayerDamage damagePlayer);
 // to nothing at blastRadius + falloff, truncated toward zero.
 int explosionDamage(float distance, int damage, float blastRadius, float falloff);
 // Deals an explosion's damage to the player and every scripted object in its reach.
-void applyExplosion(const cVector3& at, int damage, float blastRadius, float falloff, const tPlayerDamage& damagePlayer);
+void applyExplosion(const cVector3& at, int damage, float blastRadius, float falloff,
+                    const tPlayerDamage& damagePlayer);
 
 #endif

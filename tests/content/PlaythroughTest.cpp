@@ -66,7 +66,8 @@ class PlaythroughTest : public ::testing::Test {
     // The weapon models the game converts when it starts.
     for (const char* weapon : {"pistol", "grenade"}) {
       cModel model;
-      const std::string source = std::string("3ds\\") + (std::string(weapon) == "pistol" ? "pistoltest" : weapon) + ".3ds";
+      const std::string source =
+          std::string("3ds\\") + (std::string(weapon) == "pistol" ? "pistoltest" : weapon) + ".3ds";
       ASSERT_EQ(model.load(source.c_str(), true), 0) << source;
       ASSERT_EQ(model.writeCPM((std::string("s_mdl\\") + weapon + ".cpm").c_str()), 0);
     }

@@ -70,7 +70,9 @@ TEST_F(WorldEventsTest, RecordsAreHandledNewestFirstAndUnknownTypesDropped) {
   std::vector<int> order;
   cEventQueue* queue = cEventQueue::instance();
   for (int type : {2, 3}) {
-    queue->setHandler(type, [&order, type](const cEventRecord& r, eGameState*) { order.push_back(type * 10 + static_cast<int>(r.value)); });
+    queue->setHandler(type, [&order, type](const cEventRecord& r, eGameState*) {
+      order.push_back(type * 10 + static_cast<int>(r.value));
+    });
   }
   queue->post(2, nullptr, nullptr, 1);
   queue->post(3, nullptr, nullptr, 2);

@@ -32,7 +32,8 @@ const char* const CATALOGUE =
     "<object name=\"pistol\" allow_grouping=\"1\" different_subobjects=\"1\" use_sound=\"sounds\\pistol\">"
     "<image column=\"0\" row=\"0\"/><animation length=\"10\" action=\"3\"/>"
     "<weapon type=\"ballistic\" range=\"30\" damage=\"25\"/></object>"
-    "<object name=\"grenade\" allow_grouping=\"1\"><image column=\"0\" row=\"0\"/><animation length=\"4\" action=\"1\"/>"
+    "<object name=\"grenade\" allow_grouping=\"1\"><image column=\"0\" row=\"0\"/><animation length=\"4\" "
+    "action=\"1\"/>"
     "<weapon type=\"projectile\"><physics radius=\"0.2\" duration=\"0\" gravity=\"0,-0.01,0\" max_speed=\"1\""
     " charge=\"1\"/><damage radius=\"1\" falloff=\"1\" amount=\"10\"/></weapon></object>"
     "<object name=\"stone\" allow_grouping=\"1\"><image column=\"0\" row=\"0\"/><animation length=\"4\" action=\"1\"/>"
@@ -56,15 +57,17 @@ class PlayerControllerTest : public cConsoleTest {
               "SLOPE_BOUNCE 0.25\nZOOM_SPEED 0.5\n");
     writeFile("character.cfg", "REGENTIME 1000\nMAX_HP 100\n");
     writeFile("input.cfg", "MAX_HOLD 1000\nCONSOLE_HEIGHT 10\nCMD_SHOWCONSOLE 96\n");
-    writeFile("animation.cfg", "IDLE idle\nWALK walk\nRUN run\nJUMP jump\nFALL fall\nDEATH1 death\n"
-                               "BODYHIT1 hit1\nBODYHIT2 hit2\n");
+    writeFile("animation.cfg",
+              "IDLE idle\nWALK walk\nRUN run\nJUMP jump\nFALL fall\nDEATH1 death\n"
+              "BODYHIT1 hit1\nBODYHIT2 hit2\n");
     writeFile("inventory.cfg", "WIDTH 450\nSHOW_INFO 200\n");
     writeFile("window.cfg", "WINDOW_HEIGHT 600\n");
     writeFile("objects.xml", CATALOGUE);
     cConfigMgr::destroy();
 
     cSettings& s = console()->settings();
-    const int keys[16] = {KEY_W, KEY_S, KEY_A, KEY_D, KEY_RUN, KEY_E, KEY_SPACE, KEY_FIRE, 0, 0, 0, 0, 9, KEY_NEXT, KEY_PREVIOUS, 0};
+    const int keys[16] = {KEY_W, KEY_S, KEY_A, KEY_D, KEY_RUN, KEY_E,    KEY_SPACE,    KEY_FIRE,
+                          0,     0,     0,     0,     9,       KEY_NEXT, KEY_PREVIOUS, 0};
     for (int c = 0; c < 16; ++c) {
       s.bindings[c] = keys[c];
       s.bindings[c + 16] = keys[c];
@@ -198,7 +201,7 @@ TEST_F(PlayerControllerTest, FirstPersonStrafesAndThirdPersonWithoutCameraTurns)
   console()->settings().relativeToCamera = 0;
   setKey(KEY_A, true);
   frame();
-  EXPECT_FALSE(requested());  // turning alone moves nothing
+  EXPECT_FALSE(requested());                  // turning alone moves nothing
   EXPECT_LT(m_object->direction().x, -0.1f);  // a left turn from facing -z
   m_object->setDirection(cVector3(0, 0, -1));
   m_camera.toggleMode();
@@ -355,7 +358,8 @@ TEST_F(PlayerControllerTest, ThrowWithoutChargeLeavesAtFullSpeed) {
   stepObjects(0);
   cWorldObject* stone = cObjectManager::instance()->object(cObjectManager::instance()->count() - 1);
   ASSERT_EQ(stone->controller()->kind(), cController::KIND_PROJECTILE);
-  EXPECT_NEAR(cVector3::length(static_cast<const cProjectileController*>(stone->controller())->velocity()), 1.0f, 1e-5f);
+  EXPECT_NEAR(cVector3::length(static_cast<const cProjectileController*>(stone->controller())->velocity()), 1.0f,
+              1e-5f);
 }
 
 TEST_F(PlayerControllerTest, MeleeSphereIsOneUnitAhead) {
