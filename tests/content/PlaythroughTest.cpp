@@ -186,6 +186,13 @@ TEST_F(PlaythroughTest, FromTheHutToTheMoonstoneAndHome) {
   EXPECT_EQ(count("pistol"), 13) << "the pistol's entry counts itself and its twelve bullets";
   EXPECT_EQ(game()->globals().value(game()->globalSlot("quest")), 1);
 
+  // The answer changed what the elder does: now he only points the way.
+  use("elder");
+  const std::string reminder = talk(0);
+  EXPECT_NE(reminder.find("bridge"), std::string::npos);
+  EXPECT_EQ(reminder.find("Will you go"), std::string::npos);
+  EXPECT_EQ(count("pistol"), 13) << "no second set of gifts";
+
   // The gate stays shut without the key; the chest beyond the bridge holds it.
   use("gate");
   EXPECT_NE(talk(0).find("locked"), std::string::npos);
@@ -234,6 +241,20 @@ TEST_F(PlaythroughTest, FromTheHutToTheMoonstoneAndHome) {
     EXPECT_EQ(message.rfind("Cannot load the texture", 0), 0u) << message;
     at = text;
   }
+}
+
+TEST_F(PlaythroughTest, TurningTheElderDownLeavesTheQuestForLater) {
+  game()->newGame("anna", "keys");
+  frame();
+  use("elder");
+  const std::string refused = talk(1);
+  EXPECT_NE(refused.find("rest a while"), std::string::npos);
+  EXPECT_EQ(m_state, GS_PLAYING);
+  EXPECT_EQ(count("pistol"), 0);
+  EXPECT_EQ(game()->globals().value(game()->globalSlot("quest")), 0);
+  use("elder");
+  EXPECT_NE(talk(0).find("Will you go"), std::string::npos) << "he asks again";
+  EXPECT_EQ(count("pistol"), 13);
 }
 
 }  // namespace
