@@ -26,6 +26,7 @@
 #include "world/GameObject.h"
 #include "world/LevelObjectLoader.h"
 #include "world/ObjectManager.h"
+#include "world/ObjectSpawn.h"
 #include "world/PlayerController.h"
 #include "world/WorldEvents.h"
 
@@ -96,20 +97,13 @@ void restoreInventory(cInventory& inventory, const cStoredInventory& stored) {
 
 std::unique_ptr<cWorldObject> makePlayer(cAnimInstance* model, const cCapsule& capsule) {
   auto object = std::make_unique<cAnimatedObject>(model);
-  cCapsule shape = capsule;
-  shape.update();
-  cCollisionBody body(shape, object.get());
-  body.flags = cCollisionBody::PLAYER_FLAGS;
-  object->addBody(body);
-  auto controller = std::make_unique<cPlayerController>(object.get(), &game()->camera());
+  cPlayerController* controller = attachPlayer(object.get(), capsule, &game()->camera());
   cPlayerController::cHooks& hooks = controller->hooks();
   hooks.damagePlayer = damagePlayer;
   hooks.restartFromSave = [] { game()->restartFromSave(); };
   hooks.showStats = [] { g_parts->hud.showStats(); };
   hooks.dialogueInput = [](eGameState* state) { cDialogueMgr::instance()->handleInput(state); };
   if (model) controller->setModel(model);
-  controller->setActive(true);
-  object->setController(std::move(controller));
   return object;
 }
 
