@@ -7,7 +7,7 @@
 #include "app/Intro.h"
 #include "audio/AudioListener.h"
 #include "audio/AudioSystem.h"
-#include "math/CollisionBody.h"
+#include "math/Geometry.h"
 #include "render/AnimInstance.h"
 #include "render/Model.h"
 #include "render/ParticleMgr.h"
