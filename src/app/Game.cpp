@@ -447,16 +447,7 @@ void cGame::showEndPicture() {
     // The 481 x 69 pixel area at (48, 95) of the 1024 x 1024 menu picture, y from its top.
     const float u0 = 48.0f / 1024.0f, u1 = (48.0f + 481.0f) / 1024.0f;
     const float v1 = (1024.0f - 95.0f) / 1024.0f, v0 = (1024.0f - 95.0f - 69.0f) / 1024.0f;
-    glBegin(GL_QUADS);
-    glTexCoord2f(u0, v0);
-    glVertex2i(x, y);
-    glTexCoord2f(u1, v0);
-    glVertex2i(x + 481, y);
-    glTexCoord2f(u1, v1);
-    glVertex2i(x + 481, y + 69);
-    glTexCoord2f(u0, v1);
-    glVertex2i(x, y + 69);
-    glEnd();
+    drawTexturedRect(x, y, x + 481, y + 69, u0, v0, u1, v1);
     glPopAttrib();
     renderer->present();
   }

@@ -26,19 +26,6 @@ int loadOrFail(const char* fileName) {
 
 uint8_t asByte(int value) { return static_cast<uint8_t>(value & 0xFF); }
 
-void texturedQuad(int x0, int y0, int x1, int y1, float u0, float v0, float u1, float v1) {
-  glBegin(GL_QUADS);
-  glTexCoord2f(u0, v0);
-  glVertex2i(x0, y0);
-  glTexCoord2f(u1, v0);
-  glVertex2i(x1, y0);
-  glTexCoord2f(u1, v1);
-  glVertex2i(x1, y1);
-  glTexCoord2f(u0, v1);
-  glVertex2i(x0, y1);
-  glEnd();
-}
-
 void crosshairQuad(int texture, int x, int y, const uint8_t style[5]) {
   float u0, v0;
   cHud::crosshairQuarter(style[0], &u0, &v0);
@@ -46,7 +33,7 @@ void crosshairQuad(int texture, int x, int y, const uint8_t style[5]) {
   glEnable(GL_TEXTURE_2D);
   glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture));
   glColor4ub(style[1], style[2], style[3], style[4]);
-  texturedQuad(x, y, x + cHud::CROSSHAIR_SIZE, y + cHud::CROSSHAIR_SIZE, u0, v0, u0 + 0.5f, v0 + 0.5f);
+  drawTexturedRect(x, y, x + cHud::CROSSHAIR_SIZE, y + cHud::CROSSHAIR_SIZE, u0, v0, u0 + 0.5f, v0 + 0.5f);
 }
 
 }  // namespace
@@ -172,7 +159,7 @@ void cHud::drawStatsPanel() {
   glEnable(GL_TEXTURE_2D);
   glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(m_interfaceTexture));
   glColor4ub(255, 255, 255, a);
-  texturedQuad(x, y, x + PANEL_WIDTH, y + PANEL_HEIGHT, 0.0f, 0.25f, 1.0f, 1.0f);
+  drawTexturedRect(x, y, x + PANEL_WIDTH, y + PANEL_HEIGHT, 0.0f, 0.25f, 1.0f, 1.0f);
   if (m_hooks.drawItemIcon) m_hooks.drawItemIcon(x + 8, y + 28);
 
   glDisable(GL_TEXTURE_2D);

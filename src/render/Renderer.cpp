@@ -424,3 +424,16 @@ void cRenderer::drawText(int x, int y, float scale, unsigned char fontSet, const
   glPopMatrix();
   glPopAttrib();
 }
+
+void drawTexturedRect(int x0, int y0, int x1, int y1, float u0, float v0, float u1, float v1) {
+  glBegin(GL_QUADS);
+  glTexCoord2f(u0, v0);
+  glVertex2i(x0, y0);
+  glTexCoord2f(u1, v0);
+  glVertex2i(x1, y0);
+  glTexCoord2f(u1, v1);
+  glVertex2i(x1, y1);
+  glTexCoord2f(u0, v1);
+  glVertex2i(x0, y1);
+  glEnd();
+}

@@ -517,16 +517,7 @@ void cMenu::back() {
 bool cMenu::drawing() const { return cRenderer::instance()->hasWindow(); }
 
 void cMenu::drawRegion(float u0, float v0, float u1, float v1, int x0, int y0, int x1, int y1) const {
-  glBegin(GL_QUADS);
-  glTexCoord2f(u0, v0);
-  glVertex2i(x0, y0);
-  glTexCoord2f(u1, v0);
-  glVertex2i(x1, y0);
-  glTexCoord2f(u1, v1);
-  glVertex2i(x1, y1);
-  glTexCoord2f(u0, v1);
-  glVertex2i(x0, y1);
-  glEnd();
+  drawTexturedRect(x0, y0, x1, y1, u0, v0, u1, v1);
 }
 
 void cMenu::drawPanel(int32_t alpha) {
