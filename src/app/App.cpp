@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "app/DebugLinesFile.h"
 #include "app/FrameClock.h"
 #include "app/Game.h"
 #include "app/GameState.h"
@@ -31,6 +32,7 @@ namespace {
 
 // The menu shares the console's input, so it lives exactly as long as the console.
 std::unique_ptr<cMenu> g_menu;
+cDebugLinesFile g_debugLinesFile;
 
 // The bands of the cel shading; the model drawing asks cModel for the texture.
 void createShadeRamp() {
@@ -95,6 +97,7 @@ void connectSessionAndMenu() {
 
 void startUp(cModel& pistol, cModel& grenade) {
   createManagers();
+  g_debugLinesFile.configureFromEnvironment();
   connectSessionAndMenu();
   cAudioSystem::instance()->openDevice();
   connectSubsystems();
@@ -176,6 +179,7 @@ void addDebugLines(eGameState state) {
   const cVector3 d = game->cameraDirection();
   renderer->addMessage("Camera position (%2.2f,%2.2f,%2.2f) direction (%2.2f,%2.2f,%2.2f)", p.x, p.y, p.z, d.x, d.y,
                        d.z);
+  renderer->addMessage("Level %s health %d of %d", game->levelFile().c_str(), game->hp(), game->maxHp());
 }
 
 void gameFrame(cFrameClock& clock, eGameState& state) {
@@ -196,6 +200,7 @@ void gameFrame(cFrameClock& clock, eGameState& state) {
   addDebugLines(state);
   cConsole::instance()->update(frameTime, &state);
   cRenderer::instance()->endFrame();
+  g_debugLinesFile.write(cRenderer::instance()->messages());
   clock.endFrame();
 }
 
