@@ -17,6 +17,10 @@ XVFB_PID=
 WINDOW_ID=
 CAPTURE=$WORK/capture.wav
 TEST_NAME=$(basename "$0" .sh)
+E2E_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# The game copies each frame's debug lines (state, positions, level, health) here; drive.py
+# steers by them.
+export MORROWGLEAM_DEBUG_LINES=$WORK/debuglines.txt
 
 # A pipe nobody writes to: reading it with a timeout waits without starting a program.
 exec {SLICE_FD}<> <(:)
@@ -122,6 +126,27 @@ type_text() { xdotool type --delay 30 -- "$1"; }
 # Mouse position in window pixels from the top-left corner, as X counts them.
 mouse_move() { xdotool mousemove --window "$WINDOW_ID" "$1" "$2"; }
 click() { xdotool click "${1:-1}"; }
+
+# Walks, turns and waits by what the game reports of itself (see drive.py for the commands).
+drive() { WINDOW_ID=$WINDOW_ID python3 "$E2E_DIR/drive.py" "$@"; }
+
+# From the intro to the first frame of a new game: skips the intro, picks New Game, names the
+# hero and a new settings file, and waits until the hero stands in the level.
+new_game() {
+  local hero=$1 settings=${2:-mine}
+  hold_key space 0.3 # ends the intro
+  sleep 1.5
+  hold_key Return 0.3 # NEWGAME
+  sleep 0.5
+  type_text "$hero"
+  hold_key Return 0.3
+  sleep 0.5
+  hold_key Return 0.3 # "[ Create New ]"
+  sleep 0.5
+  type_text "$settings"
+  hold_key Return 0.3
+  drive wait-state 0 40 || fail "the new game never reached play"
+}
 
 window_geometry() { xdotool getwindowgeometry --shell "$WINDOW_ID"; }
 

@@ -1,0 +1,230 @@
+#!/usr/bin/env python3
+"""Steers the running game like a player, for the whole-program tests.
+
+The game copies each frame's debug lines into the file named by MORROWGLEAM_DEBUG_LINES (the
+game state, the player's and the camera's position and direction, the level and the health).
+This program reads that file, turns the third-person camera with mouse moves and walks with the
+forward key until the player stands where it was sent. Keys and mouse go through xdotool to the
+window named by WINDOW_ID on $DISPLAY.
+
+Usage (every command exits 0 when it got there, 1 when it gave up, with the reason on stderr):
+  drive.py walk X Z [TOLERANCE] [SECONDS]     walk to the point (x, z)
+  drive.py route X1 Z1 X2 Z2 ...              walk through the points in turn
+  drive.py face X Z                           turn the camera and the hero towards the point
+  drive.py push X Z [SECONDS]                 walk towards the point until something stops the hero
+  drive.py wait-state N [SECONDS]             wait until the game state is N
+  drive.py wait-level NAME [SECONDS]          wait until the level file is NAME
+  drive.py show                               print what the file says now
+"""
+
+import math
+import os
+import re
+import subprocess
+import sys
+import time
+
+FORWARD_KEY = "w"
+# Mouse pixels per radian of camera yaw at the shipped sensitivity; corrected as it goes.
+START_GAIN = 80.0
+STEP_SECONDS = 0.08
+
+NUMBER = r"(-?[0-9.]+)"
+VECTOR = r"\(" + NUMBER + "," + NUMBER + "," + NUMBER + r"\)"
+PLAYER_LINE = re.compile(r"^Player position " + VECTOR + " direction " + VECTOR)
+CAMERA_LINE = re.compile(r"^Camera position " + VECTOR + " direction " + VECTOR)
+LEVEL_LINE = re.compile(r"^Level (\S*) health (-?\d+) of (-?\d+)")
+
+
+class GaveUp(Exception):
+    pass
+
+
+def lines_path():
+    path = os.environ.get("MORROWGLEAM_DEBUG_LINES")
+    if not path:
+        raise GaveUp("MORROWGLEAM_DEBUG_LINES is not set")
+    return path
+
+
+def read_frame():
+    """The last frame the game wrote, as a dict; None while there is none."""
+    try:
+        with open(lines_path()) as f:
+            lines = f.read().splitlines()
+    except OSError:
+        return None
+    frame = {}
+    for line in lines:
+        if re.fullmatch(r"-?\d+", line) and "state" not in frame:
+            frame["state"] = int(line)
+        elif m := PLAYER_LINE.match(line):
+            v = [float(x) for x in m.groups()]
+            frame["pos"], frame["dir"] = v[:3], v[3:]
+        elif m := CAMERA_LINE.match(line):
+            v = [float(x) for x in m.groups()]
+            frame["cam"], frame["camdir"] = v[:3], v[3:]
+        elif m := LEVEL_LINE.match(line):
+            frame["level"], frame["health"] = m.group(1), int(m.group(2))
+    return frame if "state" in frame else None
+
+
+def wait_frame(seconds=10.0, want=lambda f: True):
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        frame = read_frame()
+        if frame and want(frame):
+            return frame
+        time.sleep(0.05)
+    raise GaveUp("the game wrote no frame that fits within %.0f s (last: %r)" % (seconds, read_frame()))
+
+
+def xdotool(*args):
+    subprocess.run(["xdotool", *args], check=True)
+
+
+def window():
+    wid = os.environ.get("WINDOW_ID")
+    if not wid:
+        raise GaveUp("WINDOW_ID is not set")
+    return wid
+
+
+def window_centre():
+    out = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window()], check=True,
+                         capture_output=True, text=True).stdout
+    size = dict(line.split("=", 1) for line in out.split())
+    return int(size["WIDTH"]) // 2, int(size["HEIGHT"]) // 2
+
+
+def yaw(v):
+    return math.atan2(v[0], -v[2])
+
+
+def wrap(angle):
+    while angle > math.pi:
+        angle -= 2 * math.pi
+    while angle < -math.pi:
+        angle += 2 * math.pi
+    return angle
+
+
+class Driver:
+    def __init__(self):
+        self.cx, self.cy = window_centre()
+        self.gain = START_GAIN
+        self.forward_down = False
+
+    def forward(self, down):
+        if down != self.forward_down:
+            xdotool("keydown" if down else "keyup", FORWARD_KEY)
+            self.forward_down = down
+
+    def nudge(self, pixels):
+        """One frame of mouse motion to the right (positive) or left; the game warps the
+        pointer back to the centre every frame it plays."""
+        pixels = max(-120, min(120, int(round(pixels))))
+        if pixels:
+            xdotool("mousemove", "--window", window(), str(self.cx + pixels), str(self.cy))
+
+    def heading_error(self, frame, x, z):
+        pos = frame["pos"]
+        want = math.atan2(x - pos[0], -(z - pos[2]))
+        return wrap(want - yaw(frame["camdir"]))
+
+    def turn_towards(self, x, z, tolerance=0.12, seconds=8.0):
+        end = time.monotonic() + seconds
+        while time.monotonic() < end:
+            frame = wait_frame(want=lambda f: f["state"] == 0 and "pos" in f)
+            error = self.heading_error(frame, x, z)
+            if abs(error) < tolerance:
+                return frame
+            before = yaw(frame["camdir"])
+            self.nudge(error * self.gain)
+            time.sleep(STEP_SECONDS)
+            after = wait_frame(want=lambda f: f["state"] == 0 and "camdir" in f)
+            turned = wrap(yaw(after["camdir"]) - before)
+            # Learns the direction and size of a pixel's turn from what the camera did.
+            if abs(turned) > 0.02:
+                measured = error * self.gain / turned
+                if measured > 0:
+                    self.gain = 0.5 * self.gain + 0.5 * min(400.0, max(20.0, measured))
+                elif abs(turned) > 0.1:
+                    self.gain = -self.gain
+        raise GaveUp("could not turn towards (%.1f, %.1f)" % (x, z))
+
+    def walk(self, x, z, tolerance=1.0, seconds=60.0, stop_when_blocked=False):
+        end = time.monotonic() + seconds
+        stuck_since = None
+        last = None
+        try:
+            while time.monotonic() < end:
+                frame = wait_frame(want=lambda f: "pos" in f)
+                if frame["state"] != 0:
+                    self.forward(False)
+                    raise GaveUp("the game left play (state %d) on the way to (%.1f, %.1f)"
+                                 % (frame["state"], x, z))
+                pos = frame["pos"]
+                distance = math.hypot(x - pos[0], z - pos[2])
+                if distance < tolerance:
+                    return frame
+                error = self.heading_error(frame, x, z)
+                if abs(error) > 0.5:
+                    self.forward(False)
+                    self.turn_towards(x, z)
+                    continue
+                self.nudge(error * self.gain * 0.5)
+                self.forward(True)
+                time.sleep(STEP_SECONDS)
+                if last is not None and math.hypot(pos[0] - last[0], pos[2] - last[2]) < 0.02:
+                    stuck_since = stuck_since or time.monotonic()
+                    if stop_when_blocked and time.monotonic() - stuck_since > 0.6:
+                        return frame
+                    if time.monotonic() - stuck_since > 2.0:
+                        xdotool("key", "space")
+                        stuck_since = None
+                else:
+                    stuck_since = None
+                last = pos
+            raise GaveUp("did not reach (%.1f, %.1f) within %.0f s: at %r" % (x, z, seconds, read_frame()))
+        finally:
+            self.forward(False)
+
+
+def main(argv):
+    if len(argv) < 2:
+        print(__doc__, file=sys.stderr)
+        return 2
+    command, args = argv[1], argv[2:]
+    try:
+        if command == "show":
+            print(read_frame())
+        elif command == "wait-state":
+            wait_frame(float(args[1]) if len(args) > 1 else 20.0, lambda f: f["state"] == int(args[0]))
+        elif command == "wait-level":
+            wait_frame(float(args[1]) if len(args) > 1 else 30.0, lambda f: f.get("level") == args[0])
+        elif command == "face":
+            Driver().turn_towards(float(args[0]), float(args[1]), tolerance=0.06)
+        elif command == "walk":
+            tolerance = float(args[2]) if len(args) > 2 else 1.0
+            seconds = float(args[3]) if len(args) > 3 else 60.0
+            Driver().walk(float(args[0]), float(args[1]), tolerance, seconds)
+        elif command == "push":
+            seconds = float(args[2]) if len(args) > 2 else 15.0
+            Driver().walk(float(args[0]), float(args[1]), 0.05, seconds, stop_when_blocked=True)
+        elif command == "route":
+            driver = Driver()
+            points = [float(a) for a in args]
+            for i in range(0, len(points) - 1, 2):
+                driver.walk(points[i], points[i + 1], 1.2)
+        else:
+            print("unknown command " + command, file=sys.stderr)
+            return 2
+    except GaveUp as reason:
+        print("drive.py %s: %s" % (" ".join(argv[1:]), reason), file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
