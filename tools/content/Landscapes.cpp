@@ -453,6 +453,18 @@ bool makeProps(const sContext& ctx) {
     m.box("metal", v3(-0.12f, 0.45f, -0.5f), v3(0.12f, 0.7f, -0.44f), 0.5f);
     for (float x : {-0.55f, 0.55f}) m.box("metal", v3(x - 0.05f, 0, -0.49f), v3(x + 0.05f, 0.87f, 0.49f), 0.5f);
   }) && ok;
+  // What lies about to be picked up: a bundle tied with a strap, 0.6 wide, 0.35 high.
+  ok = writeProp(ctx, "bundle", [](cLevelMesh& m) {
+    m.box("bark", v3(-0.3f, 0, -0.22f), v3(0.3f, 0.35f, 0.22f), 0.6f);
+    m.box("metal", v3(-0.05f, 0, -0.24f), v3(0.05f, 0.37f, 0.24f), 0.3f);
+  }) && ok;
+  // The target range's board on its post: the board faces +z, its bull's-eye 1.5 up.
+  ok = writeProp(ctx, "target", [](cLevelMesh& m) {
+    m.box("bark", v3(-0.08f, 0, -0.08f), v3(0.08f, 1.0f, 0.08f), 1.0f);
+    m.box("wood", v3(-0.6f, 0.9f, -0.06f), v3(0.6f, 2.1f, 0.06f), 1.2f);
+    m.box("metal", v3(-0.3f, 1.2f, 0.0f), v3(0.3f, 1.8f, 0.09f), 0.6f);
+    m.box("bark", v3(-0.12f, 1.38f, 0.0f), v3(0.12f, 1.62f, 0.11f), 0.3f);
+  }) && ok;
   return ok;
 }
 

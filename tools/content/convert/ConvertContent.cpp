@@ -36,7 +36,7 @@ const sCharacter CHARACTERS[] = {
 };
 
 const char* const LEVELS[] = {"valley", "ruins", "intro"};
-const char* const PROPS[] = {"crate", "barrel", "door", "chest"};
+const char* const PROPS[] = {"crate", "barrel", "door", "chest", "bundle", "target"};
 
 bool convertCharacter(const sCharacter& c) {
   cAnimModel figure;
