@@ -7,6 +7,7 @@
 #
 # Usage: bash TEST.sh GAME_DIR [CLOSE_WINDOW_HELPER]
 # E2E_USE_DISPLAY=1 runs on the current $DISPLAY instead of a display of the test's own.
+# E2E_KEEP=DIR copies everything the run left into DIR, also when it passes.
 set -euo pipefail
 
 GAME_SRC=${1:?usage: $0 GAME_DIR [CLOSE_WINDOW_HELPER]}
@@ -41,7 +42,7 @@ cleanup() {
     cp -r "$WORK/." "$kept/" 2>/dev/null || true
     echo "The run is kept in $kept" >&2
   fi
-  rm -rf "$WORK"
+  [ -n "${E2E_KEEP:-}" ] && cp -r "$WORK/." "$E2E_KEEP/" 2>/dev/null; rm -rf "$WORK"
 }
 trap cleanup EXIT
 cp -r "$GAME_SRC/." "$WORK/"
