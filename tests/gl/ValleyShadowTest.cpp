@@ -62,7 +62,7 @@ class ValleyShadowTest : public ::testing::Test {
     cModel::setShadeRamp(cRenderer::instance()->createTexture1D(texels, cModel::SHADE_RAMP_WIDTH));
 
     // The level's files as its script names them, and the light its environment hands over.
-    ASSERT_EQ(m_valley.load("levels\\valley.oct", true), 0);
+    ASSERT_EQ(m_valley->load("levels\\valley.oct", true), 0);
     cCollisionWorld::instance()->loadGeometry("levels\\valley_collision.oct");
     cEnvironment environment;
     environment.hooks().setLight = [this](const cVector3& light) { m_light = light; };
@@ -78,6 +78,7 @@ class ValleyShadowTest : public ::testing::Test {
 
   void TearDown() override {
     cObjectManager::destroy();
+    m_valley.reset();
     cCollisionWorld::destroy();
     cFrustum::destroy();
     cModel::setShadeRamp(0);
@@ -105,8 +106,8 @@ class ValleyShadowTest : public ::testing::Test {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     cFrustum::instance()->update();
-    m_valley.setFrustum(cFrustum::instance());
-    m_valley.draw();
+    m_valley->setFrustum(cFrustum::instance());
+    m_valley->draw();
     cObjectManager::instance()->draw(true);
     glFinish();
     sFrame f;
@@ -133,7 +134,7 @@ class ValleyShadowTest : public ::testing::Test {
     return *x >= 0 && *x < WIDTH && *y >= 0 && *y < HEIGHT && wz > 0.0 && wz < 1.0;
   }
 
-  cOctree m_valley;
+  std::unique_ptr<cOctree> m_valley = std::make_unique<cOctree>();
   cVector3 m_light = cVector3(0, -50, 0);
   cVector3 m_eye, m_target;
   char m_saved[4096] = {0};
