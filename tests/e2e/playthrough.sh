@@ -159,9 +159,13 @@ done
 [ "$found" = 1 ] || fail "never took the Moonstone from the thief"
 
 # The arch behind the dais: the end picture, then the game quits by itself.
+# The end picture is the 481 x 69 area at texture pixel (48, 95) of the menu picture, counted
+# from its bottom, shown in the middle of a black frame.
+convert img/menu.tga -crop 481x69+48+860 +repage end_expected.png
 end_shown() {
   screenshot end
-  [ "$(brightness end.png 400x50+200+275)" -gt 60 ] && [ "$(brightness end.png 800x100+0+0)" -lt 5 ]
+  convert end.png -crop 481x69+160+266 +repage end_seen.png
+  [ "$(difference end_seen.png end_expected.png 481x69+0+0)" -lt 12 ] && [ "$(brightness end.png 800x100+0+0)" -lt 5 ]
 }
 # The game stops drawing frames while the end picture shows, so the walk goes on beside.
 drive walk 3 -31 0.5 15 2>/dev/null &
