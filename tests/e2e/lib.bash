@@ -131,12 +131,16 @@ click() { xdotool click "${1:-1}"; }
 # Walks, turns and waits by what the game reports of itself (see drive.py for the commands).
 drive() { WINDOW_ID=$WINDOW_ID python3 "$E2E_DIR/drive.py" "$@"; }
 
-# From the intro to the first frame of a new game: skips the intro, picks New Game, names the
-# hero and a new settings file, and waits until the hero stands in the level.
-new_game() {
-  local hero=$1 settings=${2:-mine}
-  hold_key space 0.3 # ends the intro
+# Any key ends the intro and opens the main menu.
+skip_intro() {
+  hold_key space 0.3
   sleep 1.5
+}
+
+# From the main menu to the first frame of a new game: picks New Game, names the hero and a new
+# settings file, and waits until the hero stands in the level.
+new_game_from_menu() {
+  local hero=$1 settings=${2:-mine}
   hold_key Return 0.3 # NEWGAME
   sleep 0.5
   type_text "$hero"
@@ -147,6 +151,11 @@ new_game() {
   type_text "$settings"
   hold_key Return 0.3
   drive wait-state 0 40 || fail "the new game never reached play"
+}
+
+new_game() {
+  skip_intro
+  new_game_from_menu "$@"
 }
 
 window_geometry() { xdotool getwindowgeometry --shell "$WINDOW_ID"; }

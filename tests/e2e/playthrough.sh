@@ -57,21 +57,11 @@ focus_window
 sleep 0.5
 
 # The intro gives way to the main menu at a key.
-hold_key space 0.3
-sleep 2
+skip_intro
+sleep 0.5
 screenshot menu
 [ "$(brightness menu.png $whole)" -gt 15 ] || fail "the menu is dark"
-
-hold_key Return 0.3 # NEWGAME
-sleep 0.5
-type_text anna
-hold_key Return 0.3
-sleep 0.5
-hold_key Return 0.3 # "[ Create New ]"
-sleep 0.5
-type_text mine
-hold_key Return 0.3
-drive wait-state 0 40 || fail "the new game never reached play"
+new_game_from_menu anna
 eventually 20 level_is testlevel.xml || fail "the first level is not the valley"
 sleep 1
 screenshot hut

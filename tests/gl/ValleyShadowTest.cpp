@@ -27,20 +27,11 @@
 #include "world/Controller.h"
 #include "world/Environment.h"
 #include "world/ObjectManager.h"
+#include "support/BuildPaths.h"
 
 namespace {
 
 constexpr int WIDTH = 320, HEIGHT = 240;
-
-std::string builtGameDir() {
-  char self[4096];
-  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (n <= 0) return "game";
-  self[n] = 0;
-  std::string path(self);
-  for (int i = 0; i < 2; ++i) path.erase(path.rfind('/'));
-  return path + "/game";
-}
 
 struct sFrame {
   std::vector<uint8_t> rgb;
@@ -52,7 +43,7 @@ class ValleyShadowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_NE(getcwd(m_saved, sizeof m_saved), nullptr);
-    ASSERT_EQ(chdir(builtGameDir().c_str()), 0) << "the game directory is built with the tests";
+    ASSERT_EQ(chdir(gameDir().c_str()), 0) << "the game directory is built with the tests";
     ASSERT_EQ(cRenderer::instance()->openWindow(WIDTH, HEIGHT, false), 0);
     GLint stencilBits = 0;
     glGetIntegerv(GL_STENCIL_BITS, &stencilBits);
