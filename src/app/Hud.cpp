@@ -16,8 +16,6 @@ namespace {
 
 const char* const INTERFACE_PICTURE = "img\\interface.tga";
 const char* const CROSSHAIR_PICTURE = "img\\crosshair.tga";
-constexpr int FADE_WIDTH = 2000;
-constexpr int FADE_HEIGHT = 1500;
 constexpr float MESSAGE_SCALE = 0.7f;
 
 int loadOrFail(const char* fileName) {
@@ -212,15 +210,5 @@ void cHud::drawLetterbox(float share) {
 }
 
 void cHud::drawFade(const float rgba[4]) {
-  if (!rgba || rgba[3] <= 0.0f || !cRenderer::instance()->hasWindow()) return;
-  glEnable(GL_BLEND);
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_TEXTURE_2D);
-  glColor4fv(rgba);
-  glBegin(GL_QUADS);
-  glVertex2i(0, 0);
-  glVertex2i(FADE_WIDTH, 0);
-  glVertex2i(FADE_WIDTH, FADE_HEIGHT);
-  glVertex2i(0, FADE_HEIGHT);
-  glEnd();
+  if (cRenderer::instance()->hasWindow()) drawFadeQuad(rgba);
 }
