@@ -15,6 +15,9 @@ Usage (every command exits 0 when it got there, 1 when it gave up, with the reas
   drive.py wait-state N [SECONDS]             wait until the game state is N
   drive.py wait-level NAME [SECONDS]          wait until the level file is NAME
   drive.py show                               print what the file says now
+  drive.py where                              print the state and the player's x y z
+  drive.py wait-above Y [SECONDS]             wait until the player is higher than y
+  drive.py wait-view first|third [SECONDS]    wait until the camera is in that view
 """
 
 import math
@@ -191,6 +194,23 @@ class Driver:
             self.forward(False)
 
 
+def camera_distance(frame):
+    cam, pos = frame["cam"], frame["pos"]
+    return math.dist(cam, pos)
+
+
+def wait_view(view, seconds):
+    """In first-person view the camera sits in the hero's head, in third-person view a few
+    units behind him."""
+    if view == "first":
+        want = lambda f: "cam" in f and "pos" in f and camera_distance(f) < 1.0
+    elif view == "third":
+        want = lambda f: "cam" in f and "pos" in f and camera_distance(f) > 1.5
+    else:
+        raise GaveUp("no view named " + view)
+    wait_frame(seconds, want)
+
+
 def main(argv):
     if len(argv) < 2:
         print(__doc__, file=sys.stderr)
@@ -201,6 +221,14 @@ def main(argv):
             print(read_frame())
         elif command == "wait-state":
             wait_frame(float(args[1]) if len(args) > 1 else 20.0, lambda f: f["state"] == int(args[0]))
+        elif command == "where":
+            frame = wait_frame(10.0, lambda f: "pos" in f)
+            print("%d %.2f %.2f %.2f" % (frame["state"], *frame["pos"]))
+        elif command == "wait-above":
+            wait_frame(float(args[1]) if len(args) > 1 else 10.0,
+                       lambda f: "pos" in f and f["pos"][1] > float(args[0]))
+        elif command == "wait-view":
+            wait_view(args[0], float(args[1]) if len(args) > 1 else 10.0)
         elif command == "wait-level":
             wait_frame(float(args[1]) if len(args) > 1 else 30.0, lambda f: f.get("level") == args[0])
         elif command == "face":
