@@ -90,6 +90,9 @@ class cGame {
   int32_t setupEnvironment();
   int32_t spawnPlayer();
   cModel* loadModel(const std::string& name);
+  // A model of the item catalogue: thrown and fired items show it. Kept apart from the level's
+  // models, which go with the level and with each projectile that is released.
+  cModel* loadItemModel(const std::string& name);
   cAnimInstance* loadAnimatedModel(const std::string& directory, const std::string& name, int32_t flag);
   cAnimInstance* loadLevelAnimatedModel(const std::string& directory, const std::string& name);
   // Resets the level script and reads a file into it without starting the level (the intro's
@@ -214,6 +217,7 @@ class cGame {
   int32_t m_hp = 0;
   std::map<std::string, std::unique_ptr<cAnimInstance>> m_animatedModels;
   std::vector<std::unique_ptr<cModel>> m_staticModels;
+  std::vector<std::unique_ptr<cModel>> m_itemModels;
   cOctree m_levelGeometry;
   int32_t m_geometryLoads = 0;
   cVector3 m_lightPosition = cVector3(0.0f, NO_LIGHT_Y, 0.0f);

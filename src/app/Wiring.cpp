@@ -213,7 +213,7 @@ void connectItems() {
     if (cPlayerController* player = playerController()) player->refreshItem();
   };
   cItemCatalogue::instance()->setModelLoader([](const std::string& file, float size) {
-    cModel* model = game()->loadModel(file);
+    cModel* model = game()->loadItemModel(file);
     if (model && size > 0.001f) model->scaleToSize(size);
     return model;
   });
