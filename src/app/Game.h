@@ -54,6 +54,8 @@ struct cGameHooks {
   std::function<void(const cStoredInventory& stored)> restoreInventory;
   // Full health again when a game starts or loads.
   std::function<void()> restoreHealth;
+  // The health where the damage hook keeps it.
+  std::function<int32_t()> currentHp;
   // The intro; the session only hands over its frames.
   std::function<void()> prepareIntro;
   std::function<void(uint32_t frameTime, eGameState* state)> introStep;
@@ -161,7 +163,7 @@ class cGame {
   int32_t actionCounter() const { return m_actionCounter; }
   bool actionRising() const { return m_actionRising != 0; }
   int32_t levelSwitch() const { return m_levelSwitch; }
-  int32_t hp() const { return m_hp; }
+  int32_t hp() const { return m_hooks.currentHp ? m_hooks.currentHp() : m_hp; }
   int32_t maxHp() const { return m_maxHp; }
   void setHp(int32_t hp) { m_hp = hp; }
   size_t staticModelCount() const { return m_staticModels.size(); }

@@ -18,6 +18,9 @@ Usage (every command exits 0 when it got there, 1 when it gave up, with the reas
   drive.py where                              print the state and the player's x y z
   drive.py wait-above Y [SECONDS]             wait until the player is higher than y
   drive.py wait-view first|third [SECONDS]    wait until the camera is in that view
+  drive.py walk-until-dead X Z [SECONDS]      walk towards the point until the health is gone;
+                                              prints where the player died
+  drive.py wait-near X Z [TOLERANCE] [SECONDS] wait until the player stands near the point
 """
 
 import math
@@ -156,13 +159,15 @@ class Driver:
                     self.gain = -self.gain
         raise GaveUp("could not turn towards (%.1f, %.1f)" % (x, z))
 
-    def walk(self, x, z, tolerance=1.0, seconds=60.0, stop_when_blocked=False):
+    def walk(self, x, z, tolerance=1.0, seconds=60.0, stop_when_blocked=False, stop_when=None):
         end = time.monotonic() + seconds
         stuck_since = None
         last = None
         try:
             while time.monotonic() < end:
                 frame = wait_frame(want=lambda f: "pos" in f)
+                if stop_when is not None and stop_when(frame):
+                    return frame
                 if frame["state"] != 0:
                     self.forward(False)
                     raise GaveUp("the game left play (state %d) on the way to (%.1f, %.1f)"
@@ -229,6 +234,18 @@ def main(argv):
                        lambda f: "pos" in f and f["pos"][1] > float(args[0]))
         elif command == "wait-view":
             wait_view(args[0], float(args[1]) if len(args) > 1 else 10.0)
+        elif command == "walk-until-dead":
+            seconds = float(args[2]) if len(args) > 2 else 60.0
+            frame = Driver().walk(float(args[0]), float(args[1]), 0.3, seconds,
+                                  stop_when=lambda f: f.get("health", 1) <= 0)
+            if frame.get("health", 1) > 0:
+                raise GaveUp("reached (%s, %s) alive: %r" % (args[0], args[1], frame))
+            print("%.2f %.2f %.2f" % tuple(frame["pos"]))
+        elif command == "wait-near":
+            x, z = float(args[0]), float(args[1])
+            tolerance = float(args[2]) if len(args) > 2 else 1.0
+            wait_frame(float(args[3]) if len(args) > 3 else 20.0,
+                       lambda f: "pos" in f and math.hypot(f["pos"][0] - x, f["pos"][2] - z) < tolerance)
         elif command == "wait-level":
             wait_frame(float(args[1]) if len(args) > 1 else 30.0, lambda f: f.get("level") == args[0])
         elif command == "face":
