@@ -16,7 +16,6 @@ Usage (every command exits 0 when it got there, 1 when it gave up, with the reas
   drive.py wait-level NAME [SECONDS]          wait until the level file is NAME
   drive.py show                               print what the file says now
   drive.py where                              print the state and the player's x y z
-  drive.py wait-above Y [SECONDS]             wait until the player is higher than y
   drive.py wait-view first|third [SECONDS]    wait until the camera is in that view
   drive.py walk-until-dead X Z [SECONDS]      walk towards the point until the health is gone;
                                               prints where the player died
@@ -229,9 +228,6 @@ def main(argv):
         elif command == "where":
             frame = wait_frame(10.0, lambda f: "pos" in f)
             print("%d %.2f %.2f %.2f" % (frame["state"], *frame["pos"]))
-        elif command == "wait-above":
-            wait_frame(float(args[1]) if len(args) > 1 else 10.0,
-                       lambda f: "pos" in f and f["pos"][1] > float(args[0]))
         elif command == "wait-view":
             wait_view(args[0], float(args[1]) if len(args) > 1 else 10.0)
         elif command == "walk-until-dead":
