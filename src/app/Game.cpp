@@ -327,10 +327,10 @@ void cGame::setLight(const cVector3& light) {
   const bool wasOff = !lightIsOn(m_lightPosition);
   m_lightPosition = light;
   if (!wasOff) return;
-  if (m_hooks.prepareModelShadows)
+  if (m_hooks.prepareModelShadows) {
     for (auto& model : m_staticModels) m_hooks.prepareModelShadows(*model, light);
-  if (m_hooks.prepareModelShadows)
     for (auto& model : m_itemModels) m_hooks.prepareModelShadows(*model, light);
+  }
   for (auto& entry : m_animatedModels) entry.second->prepareShadows(light);
 }
 
