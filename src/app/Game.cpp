@@ -93,6 +93,7 @@ cGame::~cGame() {
   if (m_player) cObjectManager::instance()->clear();
   m_animatedModels.clear();
   m_staticModels.clear();
+  m_itemModels.clear();
 }
 
 // ---- Intro hand-over ----
@@ -267,6 +268,17 @@ cModel* cGame::loadModel(const std::string& name) {
   return m_staticModels.back().get();
 }
 
+cModel* cGame::loadItemModel(const std::string& name) {
+  std::unique_ptr<cModel> model = std::make_unique<cModel>();
+  if (model->load(name.c_str(), true) < 0) {
+    cLogMgr::instance()->error("Unable to load model %s", name.c_str());
+    return nullptr;
+  }
+  if (lightIsOn(m_lightPosition) && m_hooks.prepareModelShadows) m_hooks.prepareModelShadows(*model, m_lightPosition);
+  m_itemModels.push_back(std::move(model));
+  return m_itemModels.back().get();
+}
+
 cAnimInstance* cGame::loadAnimatedModel(const std::string& directory, const std::string& name, int32_t flag) {
   auto cached = m_animatedModels.find(name);
   if (cached != m_animatedModels.end()) {
@@ -315,8 +327,10 @@ void cGame::setLight(const cVector3& light) {
   const bool wasOff = !lightIsOn(m_lightPosition);
   m_lightPosition = light;
   if (!wasOff) return;
-  if (m_hooks.prepareModelShadows)
+  if (m_hooks.prepareModelShadows) {
     for (auto& model : m_staticModels) m_hooks.prepareModelShadows(*model, light);
+    for (auto& model : m_itemModels) m_hooks.prepareModelShadows(*model, light);
+  }
   for (auto& entry : m_animatedModels) entry.second->prepareShadows(light);
 }
 

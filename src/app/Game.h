@@ -54,6 +54,8 @@ struct cGameHooks {
   std::function<void(const cStoredInventory& stored)> restoreInventory;
   // Full health again when a game starts or loads.
   std::function<void()> restoreHealth;
+  // The health where the damage hook keeps it.
+  std::function<int32_t()> currentHp;
   // The intro; the session only hands over its frames.
   std::function<void()> prepareIntro;
   std::function<void(uint32_t frameTime, eGameState* state)> introStep;
@@ -90,6 +92,9 @@ class cGame {
   int32_t setupEnvironment();
   int32_t spawnPlayer();
   cModel* loadModel(const std::string& name);
+  // A model of the item catalogue: thrown and fired items show it. Kept apart from the level's
+  // models, which go with the level and with each projectile that is released.
+  cModel* loadItemModel(const std::string& name);
   cAnimInstance* loadAnimatedModel(const std::string& directory, const std::string& name, int32_t flag);
   cAnimInstance* loadLevelAnimatedModel(const std::string& directory, const std::string& name);
   // Resets the level script and reads a file into it without starting the level (the intro's
@@ -158,7 +163,7 @@ class cGame {
   int32_t actionCounter() const { return m_actionCounter; }
   bool actionRising() const { return m_actionRising != 0; }
   int32_t levelSwitch() const { return m_levelSwitch; }
-  int32_t hp() const { return m_hp; }
+  int32_t hp() const { return m_hooks.currentHp ? m_hooks.currentHp() : m_hp; }
   int32_t maxHp() const { return m_maxHp; }
   void setHp(int32_t hp) { m_hp = hp; }
   size_t staticModelCount() const { return m_staticModels.size(); }
@@ -214,6 +219,7 @@ class cGame {
   int32_t m_hp = 0;
   std::map<std::string, std::unique_ptr<cAnimInstance>> m_animatedModels;
   std::vector<std::unique_ptr<cModel>> m_staticModels;
+  std::vector<std::unique_ptr<cModel>> m_itemModels;
   cOctree m_levelGeometry;
   int32_t m_geometryLoads = 0;
   cVector3 m_lightPosition = cVector3(0.0f, NO_LIGHT_Y, 0.0f);

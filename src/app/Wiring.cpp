@@ -136,6 +136,7 @@ void connectGame() {
   hooks.damagePlayer = [](int32_t amount) { g_parts->hud.damagePlayer(amount); };
   hooks.showStats = [] { g_parts->hud.showStats(); };
   hooks.restoreHealth = [] { g_parts->hud.restoreHealth(); };
+  hooks.currentHp = [] { return static_cast<int32_t>(g_parts->hud.hp()); };
   hooks.takeUpSelectedItem = [] {
     if (cPlayerController* player = playerController()) player->refreshItem();
   };
@@ -214,7 +215,7 @@ void connectItems() {
     if (cPlayerController* player = playerController()) player->refreshItem();
   };
   cItemCatalogue::instance()->setModelLoader([](const std::string& file, float size) {
-    cModel* model = game()->loadModel(file);
+    cModel* model = game()->loadItemModel(file);
     if (model && size > 0.001f) model->scaleToSize(size);
     return model;
   });

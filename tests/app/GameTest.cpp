@@ -186,6 +186,27 @@ TEST_F(GameSession, FirstLightPreparesEveryModelAndALaterOneOnlyMoves) {
   EXPECT_TRUE(logHas("Unable to load model absent.obj"));
 }
 
+// A thrown grenade shows the catalogue's model and lets go of it when it bursts; a new level
+// clears the level's models. The catalogue still holds the model afterwards for the next throw.
+TEST_F(GameSession, ItemModelsOutliveTheLevelAndTheProjectilesThatShowThem) {
+  writeFile("box.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+  writeFile("clear.xml", levelDocument(""));
+  cGame* game = cGame::instance();
+  int prepared = 0;
+  game->hooks().prepareModelShadows = [&prepared](cModel&, const cVector3&) { ++prepared; };
+  cModel* item = game->loadItemModel("box.obj");
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(game->loadItemModel("absent.obj"), nullptr);
+  EXPECT_TRUE(logHas("Unable to load model absent.obj"));
+  game->releaseModel(item);
+  ASSERT_EQ(game->loadLevel("clear.xml"), 0);
+  ASSERT_EQ(item->meshCount(), 1);
+  EXPECT_EQ(item->meshes[0].vertexCount(), 3);
+  EXPECT_EQ(game->staticModelCount(), 0u) << "not one of the level's models";
+  game->setLight(cVector3(5.0f, 40.0f, 5.0f));
+  EXPECT_EQ(prepared, 1) << "its shadow data follow the first light like the level's";
+}
+
 TEST_F(GameSession, GlobalsKeepOneSlotPerName) {
   cGame* game = cGame::instance();
   const int32_t a = game->globalSlot("doors_open");

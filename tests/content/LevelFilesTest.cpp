@@ -23,36 +23,41 @@ struct sEnvCase {
   size_t meshes;
 };
 
+const sEnvCase ENV_CASES[] = {{"valley", -1.4f, true, 3}, {"ruins", -10, false, 2}, {"intro", -20, false, 2}};
+
+// After the 30-byte header an environment file is a CPM file without its mesh count: puts it
+// back and lets the engine's reader take it.
+bool readEnvironmentMeshes(const std::vector<uint8_t>& b, const sEnvCase& c, cModel& model) {
+  const size_t header = 30;
+  size_t at = header;
+  const uint32_t materials = le32(b, at);
+  at += 4;
+  for (uint32_t i = 0; i < materials && at < b.size(); ++i) {
+    at += 4;
+    at += b[at] + 1;
+  }
+  if (at > b.size()) return false;
+  std::vector<uint8_t> cpm(b.begin() + header, b.begin() + at);
+  const uint32_t count = static_cast<uint32_t>(c.meshes);
+  for (int k = 0; k < 4; ++k) cpm.push_back(static_cast<uint8_t>(count >> (8 * k)));
+  cpm.insert(cpm.end(), b.begin() + at, b.end());
+  const std::string path = std::string(::testing::TempDir()) + c.file + "_env.cpm";
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(cpm.data()), cpm.size());
+  return model.readCPM(path.c_str()) == 0 && model.meshCount() == static_cast<int>(c.meshes);
+}
+
 TEST(GeneratedEnvironments, HeaderAndMeshesFollowTheFormat) {
-  const sEnvCase CASES[] = {{"valley", -1.4f, true, 3}, {"ruins", -10, false, 2}, {"intro", -20, false, 2}};
   cTextureNames names;
   cTextureSource::install(&names);
-  for (const sEnvCase& c : CASES) {
+  for (const sEnvCase& c : ENV_CASES) {
     SCOPED_TRACE(c.file);
     const std::vector<uint8_t> b = readBytes(gameDir() + "/levels/" + c.file + ".env");
     ASSERT_GT(b.size(), 30u);
     EXPECT_GT(leFloat(b, 4), -49.0f) << "a light the game turns on";
     EXPECT_FLOAT_EQ(leFloat(b, 16), c.killHeight);
     EXPECT_EQ(b[20], c.water ? 1 : 0);
-    // After the 30-byte header the rest is a CPM file without its mesh count: put it back and
-    // let the engine's reader take it.
-    const size_t header = 30;
-    size_t at = header;
-    const uint32_t materials = le32(b, at);
-    at += 4;
-    for (uint32_t i = 0; i < materials; ++i) {
-      at += 4;
-      at += b[at] + 1;
-    }
-    std::vector<uint8_t> cpm(b.begin() + header, b.begin() + at);
-    const uint32_t count = static_cast<uint32_t>(c.meshes);
-    for (int k = 0; k < 4; ++k) cpm.push_back(static_cast<uint8_t>(count >> (8 * k)));
-    cpm.insert(cpm.end(), b.begin() + at, b.end());
-    const std::string path = std::string(::testing::TempDir()) + c.file + "_env.cpm";
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(cpm.data()), cpm.size());
     cModel model;
-    ASSERT_EQ(model.readCPM(path.c_str()), 0);
-    ASSERT_EQ(model.meshCount(), static_cast<int>(c.meshes));
+    ASSERT_TRUE(readEnvironmentMeshes(b, c, model));
     // The sky dome carries two layers (clouds and sky); the mountain ring one.
     EXPECT_EQ(model.meshes[0].layers, 1);
     EXPECT_EQ(model.meshes[1].layers, 2);
@@ -61,6 +66,38 @@ TEST(GeneratedEnvironments, HeaderAndMeshesFollowTheFormat) {
     if (c.water) {
       EXPECT_EQ(model.meshes[2].layers, 0);
       EXPECT_FLOAT_EQ(model.meshes[2].maxY(), leFloat(b, 25));
+    }
+  }
+  cTextureSource::install(nullptr);
+}
+
+// The game draws with back-face culling on (the intro all the time), so a backdrop shows only
+// where its triangles wind counter-clockwise as seen from inside the level, and the water only
+// where they do so seen from above.
+TEST(GeneratedEnvironments, BackdropsFaceInwardsAndTheWaterUpwards) {
+  cTextureNames names;
+  cTextureSource::install(&names);
+  const cVector3 eyes[] = {cVector3(0, 5, 0), cVector3(40, 2, 30), cVector3(-60, 18, 60), cVector3(0, 60, 110)};
+  for (const sEnvCase& c : ENV_CASES) {
+    SCOPED_TRACE(c.file);
+    cModel model;
+    ASSERT_TRUE(readEnvironmentMeshes(readBytes(gameDir() + "/levels/" + c.file + ".env"), c, model));
+    for (size_t m = 0; m < c.meshes; ++m) {
+      const cMesh& mesh = model.meshes[m];
+      int facing = 0, away = 0;
+      for (size_t f = 0; f + 2 < mesh.faces.size(); f += 3) {
+        const cVector3& a = mesh.vertices[mesh.faces[f]];
+        const cVector3 n =
+            cVector3::cross(mesh.vertices[mesh.faces[f + 1]] - a, mesh.vertices[mesh.faces[f + 2]] - a);
+        if (cVector3::length(n) < 1e-3f) continue;  // the dome's zenith fan has degenerate corners
+        if (m == 2) {
+          (n.y > 0 ? facing : away) += 1;
+          continue;
+        }
+        for (const cVector3& eye : eyes) (cVector3::dot(n, eye - a) > 0 ? facing : away) += 1;
+      }
+      EXPECT_GT(facing, 0) << "mesh " << m;
+      EXPECT_EQ(away, 0) << "mesh " << m << " has triangles facing away from the viewer";
     }
   }
   cTextureSource::install(nullptr);

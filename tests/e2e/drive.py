@@ -16,6 +16,11 @@ Usage (every command exits 0 when it got there, 1 when it gave up, with the reas
   drive.py wait-state N [SECONDS]             wait until the game state is N
   drive.py wait-level NAME [SECONDS]          wait until the level file is NAME
   drive.py show                               print what the file says now
+  drive.py where                              print the state and the player's x y z
+  drive.py wait-view first|third [SECONDS]    wait until the camera is in that view
+  drive.py walk-until-dead X Z [SECONDS]      walk towards the point until the health is gone;
+                                              prints where the player died
+  drive.py wait-near X Z [TOLERANCE] [SECONDS] wait until the player stands near the point
 """
 
 import math
@@ -167,7 +172,7 @@ class Driver:
         time.sleep(0.1)
         return self.turn_towards(x, z, tolerance=0.02, seconds=12.0)
 
-    def walk(self, x, z, tolerance=1.0, seconds=60.0, stop_when_blocked=False):
+    def walk(self, x, z, tolerance=1.0, seconds=60.0, stop_when_blocked=False, stop_when=None):
         end = time.monotonic() + seconds
         stuck_since = None
         unstuck = 0
@@ -175,6 +180,8 @@ class Driver:
         try:
             while time.monotonic() < end:
                 frame = wait_frame(want=lambda f: "pos" in f)
+                if stop_when is not None and stop_when(frame):
+                    return frame
                 if frame["state"] != 0:
                     self.forward(False)
                     raise GaveUp("the game left play (state %d) on the way to (%.1f, %.1f)"
@@ -214,6 +221,23 @@ class Driver:
             self.forward(False)
 
 
+def camera_distance(frame):
+    cam, pos = frame["cam"], frame["pos"]
+    return math.dist(cam, pos)
+
+
+def wait_view(view, seconds):
+    """In first-person view the camera sits in the hero's head, in third-person view a few
+    units behind him."""
+    if view == "first":
+        want = lambda f: "cam" in f and "pos" in f and camera_distance(f) < 1.0
+    elif view == "third":
+        want = lambda f: "cam" in f and "pos" in f and camera_distance(f) > 1.5
+    else:
+        raise GaveUp("no view named " + view)
+    wait_frame(seconds, want)
+
+
 def main(argv):
     if len(argv) < 2:
         print(__doc__, file=sys.stderr)
@@ -224,6 +248,23 @@ def main(argv):
             print(read_frame())
         elif command == "wait-state":
             wait_frame(float(args[1]) if len(args) > 1 else 20.0, lambda f: f["state"] == int(args[0]))
+        elif command == "where":
+            frame = wait_frame(10.0, lambda f: "pos" in f)
+            print("%d %.2f %.2f %.2f" % (frame["state"], *frame["pos"]))
+        elif command == "wait-view":
+            wait_view(args[0], float(args[1]) if len(args) > 1 else 10.0)
+        elif command == "walk-until-dead":
+            seconds = float(args[2]) if len(args) > 2 else 60.0
+            frame = Driver().walk(float(args[0]), float(args[1]), 0.3, seconds,
+                                  stop_when=lambda f: f.get("health", 1) <= 0)
+            if frame.get("health", 1) > 0:
+                raise GaveUp("reached (%s, %s) alive: %r" % (args[0], args[1], frame))
+            print("%.2f %.2f %.2f" % tuple(frame["pos"]))
+        elif command == "wait-near":
+            x, z = float(args[0]), float(args[1])
+            tolerance = float(args[2]) if len(args) > 2 else 1.0
+            wait_frame(float(args[3]) if len(args) > 3 else 20.0,
+                       lambda f: "pos" in f and math.hypot(f["pos"][0] - x, f["pos"][2] - z) < tolerance)
         elif command == "wait-level":
             wait_frame(float(args[1]) if len(args) > 1 else 30.0, lambda f: f.get("level") == args[0])
         elif command == "face":

@@ -28,6 +28,8 @@ screenshot title
 until_second 80
 screenshot scene
 [ "$(brightness scene.png 800x300+0+300)" -gt 40 ] || fail "no scene at 80 s"
+# The first shot looks over the water towards the island: sky and mountains fill the top.
+[ "$(brightness scene.png 800x80+0+0)" -gt 60 ] || fail "the sky over the scene is black at 80 s"
 [ "$(brightness scene.png 320x170+0+420)" != "$(brightness scene.png 320x170+480+420)" ] ||
   fail "no caption in the scene's corner at 80 s"
 

@@ -114,8 +114,9 @@ sEnvironmentMesh mountainRing(float cx, float cz, float radius, float base, floa
   }
   for (uint32_t k = 0; k < SEGMENTS; ++k) {
     const uint32_t b0 = 2 * k, t0 = b0 + 1, b1 = b0 + 2, t1 = b0 + 3;
-    // Counter-clockwise seen from the centre.
-    m.faces.insert(m.faces.end(), {b0, t0, t1, b0, t1, b1});
+    // Counter-clockwise seen from the centre: the game culls back faces, and the ring is only
+    // ever seen from inside.
+    m.faces.insert(m.faces.end(), {b0, t1, t0, b0, b1, t1});
   }
   return m;
 }
@@ -141,7 +142,8 @@ sEnvironmentMesh skyDome(float cx, float cz, float radius, float base, const std
   for (int r = 0; r < RINGS; ++r)
     for (int s = 0; s < SEGMENTS; ++s) {
       const uint32_t a = r * (SEGMENTS + 1) + s, b = a + 1, c = a + SEGMENTS + 1, d = c + 1;
-      m.faces.insert(m.faces.end(), {a, c, d, a, d, b});
+      // Counter-clockwise seen from below, where the level lies.
+      m.faces.insert(m.faces.end(), {a, d, c, a, b, d});
     }
   return m;
 }
