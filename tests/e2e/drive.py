@@ -14,6 +14,7 @@ Usage (every command exits 0 when it got there, 1 when it gave up, with the reas
   drive.py push X Z [SECONDS]                 walk towards the point until something stops the hero
   drive.py wait-state N [SECONDS]             wait until the game state is N
   drive.py wait-level NAME [SECONDS]          wait until the level file is NAME
+  drive.py jump [SECONDS]                     jump on the spot: the hero must rise and land again
   drive.py show                               print what the file says now
 """
 
@@ -191,6 +192,37 @@ class Driver:
             self.forward(False)
 
 
+def jump(seconds=10.0, rise=0.3, landed=0.05):
+    """Presses the jump key once with the hero standing still, then watches his height: it has
+    to climb by at least `rise` and come back to where it started. Prints the height reached."""
+    def still(f):
+        return f["state"] == 0 and "pos" in f
+    ground = None
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        frame = wait_frame(want=still)
+        time.sleep(0.1)
+        again = wait_frame(want=still)
+        if abs(again["pos"][1] - frame["pos"][1]) < 0.005:
+            ground = again["pos"][1]
+            break
+    if ground is None:
+        raise GaveUp("the hero never stood still before the jump")
+    xdotool("keydown", "space")
+    time.sleep(0.1)
+    xdotool("keyup", "space")
+    top = ground
+    while time.monotonic() < end:
+        frame = wait_frame(want=lambda f: "pos" in f)
+        y = frame["pos"][1]
+        top = max(top, y)
+        if top > ground + rise and abs(y - ground) < landed:
+            print("jumped %.2f high from %.2f" % (top - ground, ground))
+            return frame
+        time.sleep(0.01)
+    raise GaveUp("no jump seen: from %.2f up to %.2f, now %r" % (ground, top, read_frame()))
+
+
 def main(argv):
     if len(argv) < 2:
         print(__doc__, file=sys.stderr)
@@ -203,6 +235,8 @@ def main(argv):
             wait_frame(float(args[1]) if len(args) > 1 else 20.0, lambda f: f["state"] == int(args[0]))
         elif command == "wait-level":
             wait_frame(float(args[1]) if len(args) > 1 else 30.0, lambda f: f.get("level") == args[0])
+        elif command == "jump":
+            jump(float(args[0]) if args else 10.0)
         elif command == "face":
             Driver().turn_towards(float(args[0]), float(args[1]), tolerance=0.06)
         elif command == "walk":
