@@ -9,9 +9,13 @@ correlates with it. The search runs in two steps so that it stays quick without 
 energy envelope of the effect points at the places worth a look, and the waveform's normalised
 correlation around each of them decides.
 
+An effect that starts in the same frame as a louder one is found after the louder one has been
+taken out of the capture: wherever that one lies, its own waveform, scaled to fit, is subtracted.
+
 Usage:
-  sounds.py find CAPTURE EFFECT.wav [MIN_SCORE]   one line per occurrence: seconds and score
-  sounds.py info CAPTURE                          rate, channels, length and peak of a capture
+  sounds.py find CAPTURE EFFECT.wav [MIN_SCORE] [--minus OTHER.wav ...]
+                                                  one line per occurrence: seconds and score
+  sounds.py info CAPTURE                          rate, length and peak of a capture's first channel
 """
 
 import array
@@ -30,6 +34,11 @@ SEARCH_FRAMES = 3
 # The envelope score a place needs to be looked at; low, as the music may swamp the envelope.
 MIN_ENVELOPE_SCORE = 0.2
 MAX_CANDIDATES = 60
+# The first look at each offset takes every COARSE_STEP-th sample; the best REFINED_OFFSETS of
+# those get the full correlation. At the right offset the thinned product is as telling as the
+# whole one, elsewhere it is noise either way.
+COARSE_STEP = 8
+REFINED_OFFSETS = 4
 
 
 class BadWave(Exception):
@@ -147,15 +156,21 @@ def find(capture, rate, effect):
     squares = [0.0]
     for s in capture:
         squares.append(squares[-1] + s * s)
+    sparse = effect[0::COARSE_STEP]
     best = {}
     for k in envelope_candidates(capture, effect, frame):
         start = max(0, (k - SEARCH_FRAMES) * frame)
         stop = min(len(capture) - n, (k + SEARCH_FRAMES) * frame)
-        top = (0.0, start)
+        # Every COARSE_STEP-th sample ranks the offsets; the whole waveform scores the best few.
+        rough = []
         for o in range(start, stop + 1):
             energy = squares[o + n] - squares[o]
-            if energy <= 0.0:
-                continue
+            if energy > 0.0:
+                rough.append((sum(map(operator.mul, capture[o : o + n : COARSE_STEP], sparse)) / math.sqrt(energy), o))
+        rough.sort(reverse=True)
+        top = (0.0, start)
+        for _, o in rough[:REFINED_OFFSETS]:
+            energy = squares[o + n] - squares[o]
             score = sum(map(operator.mul, capture[o : o + n], effect)) / (math.sqrt(energy) * effect_norm)
             if score > top[0]:
                 top = (score, o)
@@ -168,16 +183,41 @@ def find(capture, rate, effect):
     return sorted((offset / rate, score) for offset, score in found)
 
 
+def take_out(capture, rate, effect, min_score):
+    """Subtracts every occurrence of the effect, scaled by its least-squares gain there."""
+    effect = trim_silence(effect)
+    power = sum(map(operator.mul, effect, effect))
+    if power == 0.0:
+        return
+    n = len(effect)
+    for seconds, score in find(capture, rate, effect):
+        if score < min_score:
+            continue
+        o = int(round(seconds * rate))
+        gain = sum(map(operator.mul, capture[o : o + n], effect)) / power
+        capture[o : o + n] = [c - gain * e for c, e in zip(capture[o : o + n], effect)]
+
+
+def load_effect(path, rate):
+    effect_rate, effect = read_wave(path)
+    return resample(effect, effect_rate, rate)
+
+
 def main(argv):
     if len(argv) >= 4 and argv[1] == "find":
-        min_score = float(argv[4]) if len(argv) > 4 else DEFAULT_MIN_SCORE
+        args = argv[2:]
+        others = args[args.index("--minus") + 1 :] if "--minus" in args else []
+        args = args[: args.index("--minus")] if "--minus" in args else args
+        min_score = float(args[2]) if len(args) > 2 else DEFAULT_MIN_SCORE
         try:
-            rate, capture = read_wave(argv[2])
-            effect_rate, effect = read_wave(argv[3])
+            rate, capture = read_wave(args[0])
+            effect = load_effect(args[1], rate)
+            for other in others:
+                take_out(capture, rate, load_effect(other, rate), DEFAULT_MIN_SCORE)
         except (OSError, BadWave) as reason:
             print("sounds.py: %s" % reason, file=sys.stderr)
             return 1
-        for seconds, score in find(capture, rate, resample(effect, effect_rate, rate)):
+        for seconds, score in find(capture, rate, effect):
             if score >= min_score:
                 print("%.3f %.3f" % (seconds, score))
         return 0
