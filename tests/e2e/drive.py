@@ -212,9 +212,13 @@ def jump(seconds=10.0, rise=0.3, landed=0.05):
             break
     if ground is None:
         raise GaveUp("the hero never stood still before the jump")
+    # Held for a few frames, so that a slow frame sees it; he is in the air long before it
+    # could count again.
     xdotool("keydown", "space")
-    time.sleep(0.1)
-    xdotool("keyup", "space")
+    try:
+        frames_seen(3)
+    finally:
+        xdotool("keyup", "space")
     top = ground
     while time.monotonic() < end:
         frame = wait_frame(want=lambda f: "pos" in f)

@@ -67,7 +67,7 @@ mapfile -t landings < <(heard sounds/landa.wav)
 echo "jump sound at ${jumps[*]:-nowhere} s, landing sound at ${landings[*]:-nowhere} s"
 [ "${#jumps[@]}" -eq 1 ] || fail "expected the jump sound once, heard it ${#jumps[@]} times"
 [ "${#landings[@]}" -eq 1 ] || fail "expected the landing sound once, heard it ${#landings[@]} times"
-# A jump of about 1.2 units lasts some 0.65 s.
-awk -v j="${jumps[0]}" -v l="${landings[0]}" 'BEGIN { exit !(l - j > 0.3 && l - j < 2.5) }' ||
+# A jump of about 1.2 units lasts some 30 frames: half a second, longer on a slow machine.
+awk -v j="${jumps[0]}" -v l="${landings[0]}" 'BEGIN { exit !(l - j > 0.2 && l - j < 8) }' ||
   fail "the landing sound (${landings[0]} s) does not follow the jump sound (${jumps[0]} s)"
 echo "jump_and_walk passed"

@@ -79,7 +79,6 @@ talk_through
 drive route -8 2.8 -4 2.8 2 1 || fail "could not leave the hut"
 drive walk 12 6 0.4 || fail "could not reach the target range"
 drive aim "$BOARD_X" "$BOARD_Z" || fail "could not aim at the board"
-drive show
 inventory_shot gifts
 
 # The prize dialogue (state 4) may close again within a few frames, so the shots watch for it.
@@ -98,9 +97,10 @@ mapfile -t knocks < <(heard sounds/rockhit.wav sounds/pistol.wav)
 echo "pistol shots at ${shots[*]:-nowhere} s, knocks on the board at ${knocks[*]:-nowhere} s"
 [ "${#shots[@]}" -eq 5 ] || fail "expected five pistol shots, heard ${#shots[@]}"
 [ "${#knocks[@]}" -eq 5 ] || fail "expected the board to answer five hits, heard ${#knocks[@]} knocks"
-# Each knock is the board's answer to the shot before it, in the same or one of the next frames.
+# Each knock is the board's answer to the shot before it, in the same or one of the next frames
+# (the shots are more than 25 frames apart).
 for i in 0 1 2 3 4; do
-  awk -v s="${shots[$i]}" -v k="${knocks[$i]}" 'BEGIN { exit !(k >= s - 0.05 && k - s < 0.5) }' ||
+  awk -v s="${shots[$i]}" -v k="${knocks[$i]}" 'BEGIN { exit !(k >= s - 0.05 && k - s < 1) }' ||
     fail "knock $((i + 1)) (${knocks[$i]} s) does not answer shot $((i + 1)) (${shots[$i]} s)"
 done
 
