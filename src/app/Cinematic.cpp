@@ -1,10 +1,13 @@
 #include "app/Cinematic.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "script/CmlNode.h"
 
 namespace {
+
+const int32_t LETTERBOX_FRAMES = 20;
 
 cVector3 lerp(const cVector3& a, const cVector3& b, float t) { return a + (b - a) * t; }
 
@@ -70,6 +73,12 @@ void cCinematic::start(const cCmlNode* element) {
     break;
   }
   m_rememberedState = GS_CINEMATIC;
+}
+
+float cCinematic::letterbox() const {
+  if (!m_element || m_frame <= 0 || m_frame > m_length) return 0.0f;
+  const int32_t edge = std::min(m_frame, m_length - m_frame + 1);
+  return std::min(1.0f, static_cast<float>(edge) / static_cast<float>(LETTERBOX_FRAMES));
 }
 
 void cCinematic::step(eGameState* state, float fadeColour[4]) {

@@ -33,6 +33,9 @@ class cCinematic {
   int32_t frame() const { return m_frame; }
   int32_t length() const { return m_length; }
   eGameState rememberedState() const { return m_rememberedState; }
+  // How far the black bars above and below the picture have slid in, 0 to 1: they come in over
+  // the first frames of a level's cinematic and go out over its last ones.
+  float letterbox() const;
   // The eye of the last camera frame.
   const cVector3& eye() const { return m_eye; }
   sHooks& hooks() { return m_hooks; }

@@ -444,9 +444,10 @@ void cGame::showEndPicture() {
     }
     const int x = static_cast<int>(renderer->width() / 2) - 240;
     const int y = static_cast<int>(renderer->height() / 2) - 35;
-    // The 481 x 69 pixel area at (48, 95) of the 1024 x 1024 menu picture, y from its top.
+    // The 481 x 69 pixel area at (48, 95) of the 1024 x 1024 menu picture, in texture pixels
+    // as every cut-out of the menu and intro pictures is given (v counts up from the bottom).
     const float u0 = 48.0f / 1024.0f, u1 = (48.0f + 481.0f) / 1024.0f;
-    const float v1 = (1024.0f - 95.0f) / 1024.0f, v0 = (1024.0f - 95.0f - 69.0f) / 1024.0f;
+    const float v0 = 95.0f / 1024.0f, v1 = (95.0f + 69.0f) / 1024.0f;
     drawTexturedRect(x, y, x + 481, y + 69, u0, v0, u1, v1);
     glPopAttrib();
     renderer->present();

@@ -2,6 +2,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -15,8 +16,6 @@ namespace {
 
 const char* const INTERFACE_PICTURE = "img\\interface.tga";
 const char* const CROSSHAIR_PICTURE = "img\\crosshair.tga";
-constexpr int FADE_WIDTH = 2000;
-constexpr int FADE_HEIGHT = 1500;
 constexpr float MESSAGE_SCALE = 0.7f;
 
 int loadOrFail(const char* fileName) {
@@ -188,16 +187,28 @@ void cHud::drawMessages() {
   ageMessages();
 }
 
-void cHud::drawFade(const float rgba[4]) {
-  if (!rgba || rgba[3] <= 0.0f || !cRenderer::instance()->hasWindow()) return;
-  glEnable(GL_BLEND);
+void cHud::drawLetterbox(float share) {
+  cRenderer* renderer = cRenderer::instance();
+  if (share <= 0.0f || !renderer->hasWindow()) return;
+  const int width = static_cast<int>(renderer->width());
+  const int height = static_cast<int>(renderer->height());
+  const int bar = static_cast<int>(static_cast<float>(height / 8) * std::min(share, 1.0f));
+  glDisable(GL_BLEND);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_TEXTURE_2D);
-  glColor4fv(rgba);
+  glColor4f(0.0f, 0.0f, 0.0f, 1.0f);
   glBegin(GL_QUADS);
   glVertex2i(0, 0);
-  glVertex2i(FADE_WIDTH, 0);
-  glVertex2i(FADE_WIDTH, FADE_HEIGHT);
-  glVertex2i(0, FADE_HEIGHT);
+  glVertex2i(width, 0);
+  glVertex2i(width, bar);
+  glVertex2i(0, bar);
+  glVertex2i(0, height - bar);
+  glVertex2i(width, height - bar);
+  glVertex2i(width, height);
+  glVertex2i(0, height);
   glEnd();
+}
+
+void cHud::drawFade(const float rgba[4]) {
+  if (cRenderer::instance()->hasWindow()) drawFadeQuad(rgba);
 }

@@ -75,6 +75,8 @@ class cHud {
   void drawCrosshairPreview(int x, int y, const uint8_t style[5]);
   // A full-window quad in the colour; nothing while its alpha is 0.
   static void drawFade(const float rgba[4]);
+  // Black bars over the top and bottom eighth of the window, slid in by share (0 to 1).
+  static void drawLetterbox(float share);
 
   void setShowCrosshair(bool show) { m_showCrosshair = show; }
   void setAutoHideStats(bool autoHide) { m_autoHideStats = autoHide; }

@@ -187,6 +187,7 @@ void connectHudAndEnvironment() {
   if (renderer->hasWindow()) g_parts->hud.reloadTextures();
   renderer->frameHooks().drawHud = [] {
     if (!game()->hasPlayer()) return;
+    cHud::drawLetterbox(game()->cinematic().letterbox());
     g_parts->inventory.slideAndDraw(cConsole::instance()->inventoryOpen(),
                                     static_cast<int32_t>(cRenderer::instance()->width()));
     g_parts->hud.draw();

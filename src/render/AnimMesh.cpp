@@ -138,9 +138,7 @@ void cAnimMesh::drawPlain(const cVector3* poseBuffer) const {
   glFrontFace(GL_CCW);
 }
 
-void cAnimMesh::drawCelShaded(const cVector3* poseBuffer, const cVector3& light, bool directional,
-                              unsigned rampTexture) {
-  if (faces.empty()) return;
+void cAnimMesh::computeShade(const cVector3* poseBuffer, const cVector3& light, bool directional) {
   if (m_currentNormals.size() != static_cast<size_t>(verticesPerFrame))
     m_currentNormals.assign(verticesPerFrame, cVector3());
   m_shade.resize(verticesPerFrame);
@@ -149,6 +147,12 @@ void cAnimMesh::drawCelShaded(const cVector3* poseBuffer, const cVector3& light,
     const float s = cVector3::dot(m_currentNormals[i], towards);
     m_shade[i] = s < 0.0f ? 0.0f : s;
   }
+}
+
+void cAnimMesh::drawCelShaded(const cVector3* poseBuffer, const cVector3& light, bool directional,
+                              unsigned rampTexture) {
+  if (faces.empty()) return;
+  computeShade(poseBuffer, light, directional);
 
   glFrontFace(GL_CW);
   glEnableClientState(GL_VERTEX_ARRAY);
@@ -193,7 +197,8 @@ void cAnimMesh::drawCelShaded(const cVector3* poseBuffer, const cVector3& light,
   glFrontFace(GL_CCW);
 }
 
-void cAnimMesh::drawShadowVolume(int frameA, int frameB, float t, const cVector3& light, bool recompute) {
+void cAnimMesh::extrudeSilhouette(int frameA, int frameB, float t, const cVector3& light, bool recompute,
+                                  std::vector<cVector3>& quads) {
   const int faceTotal = faceCount();
   const int a = clampFrame(frameA);
   if (recompute) {
@@ -208,7 +213,6 @@ void cAnimMesh::drawShadowVolume(int frameA, int frameB, float t, const cVector3
 
   const size_t baseA = static_cast<size_t>(a) * verticesPerFrame;
   const size_t baseB = static_cast<size_t>(clampFrame(frameB)) * verticesPerFrame;
-  glBegin(GL_QUADS);
   for (int f = 0; f < faceTotal; ++f) {
     if (!faceLit[f]) continue;
     for (int e = 0; e < 3; ++e) {
@@ -218,13 +222,19 @@ void cAnimMesh::drawShadowVolume(int frameA, int frameB, float t, const cVector3
       const uint32_t v2 = faces[3 * f + (e + 1) % 3];
       const cVector3 e1 = blend(vertices[baseA + v1], vertices[baseB + v1], t);
       const cVector3 e2 = blend(vertices[baseA + v2], vertices[baseB + v2], t);
-      const cVector3 e1far = e1 + (e1 - light) * 100.0f;
-      const cVector3 e2far = e2 + (e2 - light) * 100.0f;
-      glVertex3f(e2.x, e2.y, e2.z);
-      glVertex3f(e1.x, e1.y, e1.z);
-      glVertex3f(e1far.x, e1far.y, e1far.z);
-      glVertex3f(e2far.x, e2far.y, e2far.z);
+      quads.push_back(e2);
+      quads.push_back(e1);
+      quads.push_back(e1 + (e1 - light) * 100.0f);
+      quads.push_back(e2 + (e2 - light) * 100.0f);
     }
   }
+}
+
+void cAnimMesh::drawShadowVolume(int frameA, int frameB, float t, const cVector3& light, bool recompute) {
+  m_volume.clear();
+  extrudeSilhouette(frameA, frameB, t, light, recompute, m_volume);
+  if (m_volume.empty()) return;
+  glBegin(GL_QUADS);
+  for (const cVector3& corner : m_volume) glVertex3f(corner.x, corner.y, corner.z);
   glEnd();
 }

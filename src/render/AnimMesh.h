@@ -46,7 +46,13 @@ class cAnimMesh {
   // Fills pose (and, when wanted, the current normals) for frames a and b at blend t.
   void pose(int frameA, int frameB, float t, cVector3* poseBuffer, bool withNormals);
   void drawPlain(const cVector3* poseBuffer) const;
+  // The ramp coordinate of each vertex for the light, from the normals the last pose blended.
+  void computeShade(const cVector3* poseBuffer, const cVector3& light, bool directional);
   void drawCelShaded(const cVector3* poseBuffer, const cVector3& light, bool directional, unsigned rampTexture);
+  // Appends four corners per silhouette edge (seen from the light) of frames a and b at blend
+  // t, pushed far away from the light; recompute first decides which faces are lit.
+  void extrudeSilhouette(int frameA, int frameB, float t, const cVector3& light, bool recompute,
+                         std::vector<cVector3>& quads);
   void drawShadowVolume(int frameA, int frameB, float t, const cVector3& light, bool recompute);
 
  private:
@@ -55,6 +61,8 @@ class cAnimMesh {
   // Scratch of the cel-shaded draw: the blended normals and the ramp coordinate of each vertex.
   std::vector<cVector3> m_currentNormals;
   std::vector<float> m_shade;
+  // Scratch of the shadow volume draw.
+  std::vector<cVector3> m_volume;
 };
 
 #endif

@@ -256,19 +256,7 @@ void cRenderer::drawSessionOverlay() {
   glPushAttrib(GL_ENABLE_BIT);
   setProjection(true);
   if (m_hooks.drawHud) m_hooks.drawHud();
-  const float* fade = m_hooks.fadeColour ? m_hooks.fadeColour() : nullptr;
-  if (fade && fade[3] > 0.0f) {
-    glEnable(GL_BLEND);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_TEXTURE_2D);
-    glColor4fv(fade);
-    glBegin(GL_QUADS);
-    glVertex2i(0, 0);
-    glVertex2i(FADE_WIDTH, 0);
-    glVertex2i(FADE_WIDTH, FADE_HEIGHT);
-    glVertex2i(0, FADE_HEIGHT);
-    glEnd();
-  }
+  drawFadeQuad(m_hooks.fadeColour ? m_hooks.fadeColour() : nullptr);
   if (m_hooks.drawHudOverFade) m_hooks.drawHudOverFade();
   setProjection(false);
   glPopAttrib();
@@ -423,6 +411,20 @@ void cRenderer::drawText(int x, int y, float scale, unsigned char fontSet, const
   glCallLists(static_cast<GLsizei>(cells.size()), GL_UNSIGNED_BYTE, cells.data());
   glPopMatrix();
   glPopAttrib();
+}
+
+void drawFadeQuad(const float rgba[4]) {
+  if (!rgba || rgba[3] <= 0.0f) return;
+  glEnable(GL_BLEND);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_TEXTURE_2D);
+  glColor4fv(rgba);
+  glBegin(GL_QUADS);
+  glVertex2i(0, 0);
+  glVertex2i(FADE_WIDTH, 0);
+  glVertex2i(FADE_WIDTH, FADE_HEIGHT);
+  glVertex2i(0, FADE_HEIGHT);
+  glEnd();
 }
 
 void drawTexturedRect(int x0, int y0, int x1, int y1, float u0, float v0, float u1, float v1) {

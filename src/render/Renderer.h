@@ -110,6 +110,9 @@ class cRenderer {
   std::vector<std::function<void()>> m_reloadHooks;
 };
 
+// A colour over the whole 2D projection, blended by its alpha; nothing when the alpha is 0.
+void drawFadeQuad(const float rgba[4]);
+
 // One textured rectangle in the 2D projection, from (x0, y0) to (x1, y1) with the texture
 // coordinates (u0, v0) at its first corner and (u1, v1) at the opposite one.
 void drawTexturedRect(int x0, int y0, int x1, int y1, float u0, float v0, float u1, float v1);

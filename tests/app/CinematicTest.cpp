@@ -37,6 +37,26 @@ TEST_F(CinematicTest, ZeroLengthEndsOnItsFirstStepAndRestoresTheState) {
   for (float c : m_fade) EXPECT_EQ(c, 0.0f);
 }
 
+TEST_F(CinematicTest, LetterboxSlidesInOverTwentyFramesAndOutBeforeTheEnd) {
+  EXPECT_EQ(m_cinematic.letterbox(), 0.0f) << "nothing started";
+  m_cinematic.start(load("<cinematic length=\"100\"/>"));
+  EXPECT_EQ(m_cinematic.letterbox(), 0.0f) << "started but not yet drawn";
+  eGameState state = GS_PLAYING;
+  std::vector<float> shares;
+  for (int guard = 0; guard < 200; ++guard) {
+    m_cinematic.step(&state, m_fade);
+    shares.push_back(m_cinematic.letterbox());
+    if (state != GS_CINEMATIC) break;
+  }
+  ASSERT_EQ(shares.size(), 101u);
+  EXPECT_FLOAT_EQ(shares[0], 1.0f / 20.0f);
+  EXPECT_FLOAT_EQ(shares[9], 0.5f);
+  EXPECT_FLOAT_EQ(shares[19], 1.0f);
+  EXPECT_FLOAT_EQ(shares[50], 1.0f);
+  EXPECT_FLOAT_EQ(shares[99], 1.0f / 20.0f) << "the last drawn frame";
+  EXPECT_EQ(shares[100], 0.0f) << "gone once the state is given back";
+}
+
 TEST_F(CinematicTest, CameraInterpolatesBetweenKeyFrames) {
   std::vector<cVector3> eyes, targets;
   m_cinematic.hooks().setView = [&](const cVector3& eye, const cVector3& target, const cVector3&) {

@@ -8,28 +8,7 @@
 #include <cstring>
 
 #include "render/Image.h"
-
-namespace {
-std::string buildDir() {
-  char self[4096];
-  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (n <= 0) return ".";
-  self[n] = 0;
-  std::string path(self);
-  // <build>/tests/unit_tests
-  for (int i = 0; i < 2; ++i) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    path.erase(slash);
-  }
-  return path;
-}
-}  // namespace
-
-std::string gameDir() {
-  const char* env = std::getenv("MORROWGLEAM_GAME_DIR");
-  return env && *env ? env : buildDir() + "/game";
-}
+#include "support/BuildPaths.h"
 
 std::string generatorPath() { return buildDir() + "/tools/make_content"; }
 

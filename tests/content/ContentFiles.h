@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-// build/game beside the test program (or $MORROWGLEAM_GAME_DIR).
-std::string gameDir();
+#include "support/BuildPaths.h"
+
 // The content generator program of the same build.
 std::string generatorPath();
 std::vector<uint8_t> readBytes(const std::string& path);

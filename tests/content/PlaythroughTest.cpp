@@ -214,17 +214,24 @@ TEST_F(PlaythroughTest, FromTheHutToTheMoonstoneAndHome) {
   EXPECT_TRUE(cVector3::approxEquals(game()->playerPosition(), cVector3(0.3f, 1.3f, 29.7f)));
   frame();
 
-  // The creature is shot until it falls; the Moonstone lies on the dais.
-  cGameObject* creature = object("creature");
-  ASSERT_NE(creature, nullptr);
-  for (int shot = 0; shot < 5 && creature->active(); ++shot) {
-    cEventQueue::instance()->post(cEventQueue::EVENT_BALLISTIC_HIT, game()->player()->controller(), creature, 25);
-    frame();
+  // The creature and the thief are shot until they fall; the thief carries the Moonstone.
+  for (const char* enemy : {"creature", "thief"}) {
+    cGameObject* foe = object(enemy);
+    ASSERT_NE(foe, nullptr) << enemy;
+    for (int shot = 0; shot < 5 && foe->action->attribute("name") != "dead"; ++shot) {
+      cEventQueue::instance()->post(cEventQueue::EVENT_BALLISTIC_HIT, game()->player()->controller(), foe, 25);
+      frame();
+    }
+    EXPECT_EQ(foe->action->attribute("name"), "dead") << enemy;
   }
-  EXPECT_FALSE(creature->active());
-
-  use("shrine");
+  use("altar");
+  EXPECT_NE(talk(0).find("empty"), std::string::npos) << "the stone is not on the altar";
+  EXPECT_EQ(count("gem"), 0);
+  use("thief");
   EXPECT_NE(talk(0).find("Moonstone"), std::string::npos);
+  EXPECT_EQ(count("gem"), 1);
+  use("thief");
+  EXPECT_NE(talk(0).find("nothing more"), std::string::npos);
   EXPECT_EQ(count("gem"), 1);
 
   // The arch behind the dais takes the hero home: the end of the story.
@@ -241,6 +248,57 @@ TEST_F(PlaythroughTest, FromTheHutToTheMoonstoneAndHome) {
     EXPECT_EQ(message.rfind("Cannot load the texture", 0), 0u) << message;
     at = text;
   }
+}
+
+// The valley's side stories: Mira's board counts hits to five, the beast runs off when hurt,
+// what lies about is taken once, and the plateau's cinematic plays the first time only.
+TEST_F(PlaythroughTest, TheValleysRangeBeastPickupsAndGateCinematic) {
+  game()->newGame("anna", "keys");
+  frame();
+  cGameObject* board = object("target_board");
+  ASSERT_NE(board, nullptr);
+  for (int shot = 1; shot <= 4; ++shot) {
+    cEventQueue::instance()->post(cEventQueue::EVENT_BALLISTIC_HIT, game()->player()->controller(), board, 25);
+    frame();
+  }
+  EXPECT_EQ(count("grenade"), 0) << "four hits win nothing";
+  EXPECT_EQ(m_state, GS_PLAYING);
+  cEventQueue::instance()->post(cEventQueue::EVENT_BALLISTIC_HIT, game()->player()->controller(), board, 25);
+  frame();
+  EXPECT_EQ(m_state, GS_DIALOGUE);
+  EXPECT_NE(talk(0).find("three grenades"), std::string::npos);
+  EXPECT_EQ(count("grenade"), 3);
+  cEventQueue::instance()->post(cEventQueue::EVENT_BALLISTIC_HIT, game()->player()->controller(), board, 25);
+  frame();
+  EXPECT_EQ(count("grenade"), 3) << "the prize is given once";
+  EXPECT_EQ(m_state, GS_PLAYING);
+
+  cGameObject* beast = object("beast");
+  ASSERT_NE(beast, nullptr);
+  EXPECT_EQ(beast->action->attribute("name"), "roam");
+  cEventQueue::instance()->post(cEventQueue::EVENT_BALLISTIC_HIT, game()->player()->controller(), beast, 25);
+  frame();
+  EXPECT_EQ(beast->action->attribute("name"), "flee");
+  cEventQueue::instance()->post(cEventQueue::EVENT_BALLISTIC_HIT, game()->player()->controller(), beast, 25);
+  frame();
+  cEventQueue::instance()->post(cEventQueue::EVENT_BALLISTIC_HIT, game()->player()->controller(), beast, 25);
+  frame();
+  EXPECT_EQ(beast->action->attribute("name"), "dead");
+
+  use("knife");
+  EXPECT_EQ(count("knife"), 1);
+  frame();
+  EXPECT_EQ(object("knife"), nullptr) << "a pickup is gone once taken";
+  use("bullets_box");
+  EXPECT_EQ(count("bullets"), 10) << "without the pistol the loose box is taken";
+
+  // The plateau: the drums and the camera flight start when the hero tops the steps.
+  EXPECT_EQ(game()->cinematic().length(), 0);
+  standBeside(object("gate_watch")->worldObject()->position());
+  frame();
+  EXPECT_EQ(game()->cinematic().length(), 260) << "the gate's flight has started";
+  EXPECT_TRUE(game()->actionRising()) << "the fight music comes in";
+  EXPECT_EQ(object("gate_watch")->action->attribute("name"), "seen");
 }
 
 TEST_F(PlaythroughTest, TurningTheElderDownLeavesTheQuestForLater) {

@@ -10,7 +10,8 @@ window named by WINDOW_ID on $DISPLAY.
 Usage (every command exits 0 when it got there, 1 when it gave up, with the reason on stderr):
   drive.py walk X Z [TOLERANCE] [SECONDS]     walk to the point (x, z)
   drive.py route X1 Z1 X2 Z2 ...              walk through the points in turn
-  drive.py face X Z                           turn the camera and the hero towards the point
+  drive.py face X Z                           turn the camera towards the point
+  drive.py aim X Z                            face the point closely and turn the hero that way
   drive.py push X Z [SECONDS]                 walk towards the point until something stops the hero
   drive.py wait-state N [SECONDS]             wait until the game state is N
   drive.py wait-level NAME [SECONDS]          wait until the level file is NAME
@@ -30,6 +31,8 @@ import sys
 import time
 
 FORWARD_KEY = "w"
+# Held with the forward key: the hero runs, as a player crossing the valley would.
+RUN_KEY = "Shift_L"
 # Mouse pixels per radian of camera yaw at the shipped sensitivity; corrected as it goes.
 START_GAIN = 80.0
 STEP_SECONDS = 0.08
@@ -122,7 +125,8 @@ class Driver:
 
     def forward(self, down):
         if down != self.forward_down:
-            xdotool("keydown" if down else "keyup", FORWARD_KEY)
+            action = "keydown" if down else "keyup"
+            xdotool(action, RUN_KEY, action, FORWARD_KEY)
             self.forward_down = down
 
     def nudge(self, pixels):
@@ -158,9 +162,20 @@ class Driver:
                     self.gain = -self.gain
         raise GaveUp("could not turn towards (%.1f, %.1f)" % (x, z))
 
+    def aim(self, x, z):
+        """In third person the hero fires along his own facing, which follows the camera
+        while he walks: a tap of the forward key lines him up with it."""
+        self.turn_towards(x, z, tolerance=0.012, seconds=12.0)
+        xdotool("keydown", FORWARD_KEY)
+        time.sleep(0.05)
+        xdotool("keyup", FORWARD_KEY)
+        time.sleep(0.1)
+        return self.turn_towards(x, z, tolerance=0.02, seconds=12.0)
+
     def walk(self, x, z, tolerance=1.0, seconds=60.0, stop_when_blocked=False):
         end = time.monotonic() + seconds
         stuck_since = None
+        unstuck = 0
         last = None
         try:
             while time.monotonic() < end:
@@ -185,8 +200,16 @@ class Driver:
                     stuck_since = stuck_since or time.monotonic()
                     if stop_when_blocked and time.monotonic() - stuck_since > 0.6:
                         return frame
-                    if time.monotonic() - stuck_since > 2.0:
-                        xdotool("key", "space")
+                    if time.monotonic() - stuck_since > 1.5:
+                        # Something is in the way: hop, or step aside, then go on.
+                        self.forward(False)
+                        if unstuck % 2 == 0:
+                            xdotool("key", "space")
+                        else:
+                            xdotool("keydown", "d")
+                            time.sleep(0.5)
+                            xdotool("keyup", "d")
+                        unstuck += 1
                         stuck_since = None
                 else:
                     stuck_since = None
@@ -337,6 +360,8 @@ def main(argv):
             jump(float(args[0]) if args else 10.0)
         elif command == "face":
             Driver().turn_towards(float(args[0]), float(args[1]), tolerance=0.06)
+        elif command == "aim":
+            Driver().aim(float(args[0]), float(args[1]))
         elif command == "walk":
             tolerance = float(args[2]) if len(args) > 2 else 1.0
             seconds = float(args[3]) if len(args) > 3 else 60.0

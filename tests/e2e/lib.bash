@@ -7,6 +7,7 @@
 #
 # Usage: bash TEST.sh GAME_DIR [CLOSE_WINDOW_HELPER]
 # E2E_USE_DISPLAY=1 runs on the current $DISPLAY instead of a display of the test's own.
+# E2E_KEEP=DIR copies everything the run left into DIR, also when it passes.
 set -euo pipefail
 
 GAME_SRC=${1:?usage: $0 GAME_DIR [CLOSE_WINDOW_HELPER]}
@@ -41,7 +42,7 @@ cleanup() {
     cp -r "$WORK/." "$kept/" 2>/dev/null || true
     echo "The run is kept in $kept" >&2
   fi
-  rm -rf "$WORK"
+  [ -n "${E2E_KEEP:-}" ] && cp -r "$WORK/." "$E2E_KEEP/" 2>/dev/null; rm -rf "$WORK"
 }
 trap cleanup EXIT
 cp -r "$GAME_SRC/." "$WORK/"
@@ -130,12 +131,16 @@ click() { xdotool click "${1:-1}"; }
 # Walks, turns and waits by what the game reports of itself (see drive.py for the commands).
 drive() { WINDOW_ID=$WINDOW_ID python3 "$E2E_DIR/drive.py" "$@"; }
 
-# From the intro to the first frame of a new game: skips the intro, picks New Game, names the
-# hero and a new settings file, and waits until the hero stands in the level.
-new_game() {
-  local hero=$1 settings=${2:-mine}
-  hold_key space 0.3 # ends the intro
+# Any key ends the intro and opens the main menu.
+skip_intro() {
+  hold_key space 0.3
   sleep 1.5
+}
+
+# From the main menu to the first frame of a new game: picks New Game, names the hero and a new
+# settings file, and waits until the hero stands in the level.
+new_game_from_menu() {
+  local hero=$1 settings=${2:-mine}
   hold_key Return 0.3 # NEWGAME
   sleep 0.5
   type_text "$hero"
@@ -146,6 +151,11 @@ new_game() {
   type_text "$settings"
   hold_key Return 0.3
   drive wait-state 0 40 || fail "the new game never reached play"
+}
+
+new_game() {
+  skip_intro
+  new_game_from_menu "$@"
 }
 
 window_geometry() { xdotool getwindowgeometry --shell "$WINDOW_ID"; }

@@ -39,17 +39,7 @@ start_game
 wait_for_window
 focus_window
 sleep 0.5
-hold_key space 0.3 # ends the intro
-sleep 1.5
-hold_key Return 0.3 # NEWGAME
-sleep 0.5
-type_text anna
-hold_key Return 0.3
-sleep 0.5
-hold_key Return 0.3 # "[ Create New ]"
-sleep 0.5
-type_text mine
-hold_key Return 0.3
+new_game anna
 eventually 30 saved_hero || fail "no saved game for the hero"
 grep -qF "testlevel.xml" players.cfl || fail "the saved game does not name the first level"
 sleep 3

@@ -12,6 +12,7 @@
 #include "render/AnimInstance.h"
 #include "render/AnimModel.h"
 #include "render/Renderer.h"
+#include "support/BuildPaths.h"
 
 namespace {
 
@@ -19,21 +20,11 @@ constexpr int WIDTH = 200, HEIGHT = 260;
 // World window of the orthographic view.
 constexpr float LEFT = -1.0f, RIGHT = 1.0f, BOTTOM = -1.4f, TOP = 1.2f;
 
-std::string builtGameDir() {
-  char self[4096];
-  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (n <= 0) return "game";
-  self[n] = 0;
-  std::string path(self);
-  for (int i = 0; i < 2; ++i) path.erase(path.rfind('/'));
-  return path + "/game";
-}
-
 class CharacterDrawTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_NE(getcwd(m_saved, sizeof m_saved), nullptr);
-    ASSERT_EQ(chdir(builtGameDir().c_str()), 0) << "the game directory is built with the tests";
+    ASSERT_EQ(chdir(gameDir().c_str()), 0) << "the game directory is built with the tests";
     ASSERT_EQ(cRenderer::instance()->openWindow(WIDTH, HEIGHT, false), 0);
     unsigned char texels[16 * 3];
     for (int i = 0; i < 16; ++i) texels[3 * i] = texels[3 * i + 1] = texels[3 * i + 2] = i < 5 ? 128 : i < 8 ? 192 : 255;

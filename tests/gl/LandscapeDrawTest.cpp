@@ -12,26 +12,17 @@
 #include "render/Frustum.h"
 #include "render/Octree.h"
 #include "render/Renderer.h"
+#include "support/BuildPaths.h"
 
 namespace {
 
 constexpr int WIDTH = 320, HEIGHT = 240;
 
-std::string builtGameDir() {
-  char self[4096];
-  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (n <= 0) return "game";
-  self[n] = 0;
-  std::string path(self);
-  for (int i = 0; i < 2; ++i) path.erase(path.rfind('/'));
-  return path + "/game";
-}
-
 class LandscapeDrawTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_NE(getcwd(m_saved, sizeof m_saved), nullptr);
-    ASSERT_EQ(chdir(builtGameDir().c_str()), 0);
+    ASSERT_EQ(chdir(gameDir().c_str()), 0);
     ASSERT_EQ(cRenderer::instance()->openWindow(WIDTH, HEIGHT, false), 0);
   }
   void TearDown() override {
