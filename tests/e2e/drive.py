@@ -11,7 +11,6 @@ Usage (every command exits 0 when it got there, 1 when it gave up, with the reas
   drive.py walk X Z [TOLERANCE] [SECONDS]     walk to the point (x, z)
   drive.py route X1 Z1 X2 Z2 ...              walk through the points in turn
   drive.py face X Z                           turn the camera towards the point
-  drive.py aim X Z                            face the point closely and turn the hero that way
   drive.py push X Z [SECONDS]                 walk towards the point until something stops the hero
   drive.py wait-state N [SECONDS]             wait until the game state is N
   drive.py wait-level NAME [SECONDS]          wait until the level file is NAME
@@ -162,16 +161,6 @@ class Driver:
                     self.gain = -self.gain
         raise GaveUp("could not turn towards (%.1f, %.1f)" % (x, z))
 
-    def aim(self, x, z):
-        """In third person the hero fires along his own facing, which follows the camera
-        while he walks: a tap of the forward key lines him up with it."""
-        self.turn_towards(x, z, tolerance=0.012, seconds=12.0)
-        xdotool("keydown", FORWARD_KEY)
-        time.sleep(0.05)
-        xdotool("keyup", FORWARD_KEY)
-        time.sleep(0.1)
-        return self.turn_towards(x, z, tolerance=0.02, seconds=12.0)
-
     def walk(self, x, z, tolerance=1.0, seconds=60.0, stop_when_blocked=False):
         end = time.monotonic() + seconds
         stuck_since = None
@@ -281,7 +270,7 @@ def frames_seen(count, seconds=30.0, until=None):
     raise GaveUp("the game drew %d of %d frames within %.0f s" % (max(seen, 0), count, seconds))
 
 
-def aim(x, z, tolerance=0.04, seconds=30.0):
+def aim(x, z, tolerance=0.02, seconds=30.0):
     """In third person the hero faces where he last walked, which is where the camera looked.
     Turns the camera to the point, then steps forward for a few frames until the hero's own
     facing agrees; each step takes him a little nearer, so the camera is turned again first."""
@@ -360,8 +349,6 @@ def main(argv):
             jump(float(args[0]) if args else 10.0)
         elif command == "face":
             Driver().turn_towards(float(args[0]), float(args[1]), tolerance=0.06)
-        elif command == "aim":
-            Driver().aim(float(args[0]), float(args[1]))
         elif command == "walk":
             tolerance = float(args[2]) if len(args) > 2 else 1.0
             seconds = float(args[3]) if len(args) > 3 else 60.0
