@@ -327,16 +327,17 @@ void cInventory::drawBackground(int32_t height) {
 }
 
 void cInventory::drawGrid(int32_t height, int iconTexture) {
-  if (iconTexture >= 0) {
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(iconTexture));
-  }
   int32_t cellX = FIRST_COLUMN_X;
   int32_t cursor = FIRST_ROW_CURSOR - m_firstRow * CELL_PITCH;
   for (int32_t i = 0; i < entryCount(); ++i) {
     if (cursor > LAST_ROW_CURSOR) break;
     if (cursor >= 0) {
       const float cellY = static_cast<float>(height - cursor);
+      // A count printed for the cell before binds the font, so each cell binds the sheet again.
+      if (iconTexture >= 0) {
+        glEnable(GL_TEXTURE_2D);
+        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(iconTexture));
+      }
       glColor4ub(255, 255, 255, 192);
       if (i == m_selected) texturedQuad(static_cast<float>(cellX), cellY, ICON_SIZE, FRAME_COLUMN, FRAME_ROW);
       if (const cItemDef* d = definitionOf(m_entries[static_cast<size_t>(i)])) {

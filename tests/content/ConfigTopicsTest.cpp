@@ -2,6 +2,7 @@
 // is read as, and the values fit play at 62.5 frames per second in an 800 x 600 window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "ContentFiles.h"
@@ -124,8 +125,18 @@ TEST_F(cShippedTopics, MovementFeelsRightAtSixtyTwoAndAHalfFrames) {
   EXPECT_GT(run, walk * 1.5f);
   // Running in the air is capped at 0.2 radius per frame; a run should not feel slower in a jump.
   EXPECT_LE(m.getFloat("RUN_SPEED"), 0.2f * radius * 1.5f);
-  const float g = m.getFloat("GRAVITY"), up = radius * m.getFloat("JUMP_SPEED");
-  const float height = up * up / (2 * g), airTime = 2 * up / g / fps;
+  // A jump as the collision step moves it: every frame the body is lifted, moved and probed down
+  // by the lift plus the snap distance, which leaves 0.95 x (speed - snap) of upward travel.
+  const float g = m.getFloat("GRAVITY"), snap = m.getFloat("SNAP_GROUND");
+  float v = radius * m.getFloat("JUMP_SPEED"), y = 0.0f, height = 0.0f;
+  int frames = 0;
+  do {
+    y += 0.95f * (v - snap);
+    height = std::max(height, y);
+    v = std::max(v - g, -(radius - 0.1f));
+    ++frames;
+  } while (y > 0.0f && frames < 1000);
+  const float airTime = frames / fps;
   EXPECT_GT(height, 0.8f);
   EXPECT_LT(height, 2.0f);
   EXPECT_GT(airTime, 0.4f);

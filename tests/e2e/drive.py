@@ -11,10 +11,14 @@ Usage (every command exits 0 when it got there, 1 when it gave up, with the reas
   drive.py walk X Z [TOLERANCE] [SECONDS]     walk to the point (x, z)
   drive.py route X1 Z1 X2 Z2 ...              walk through the points in turn
   drive.py face X Z                           turn the camera towards the point
-  drive.py aim X Z                            face the point closely and turn the hero that way
   drive.py push X Z [SECONDS]                 walk towards the point until something stops the hero
   drive.py wait-state N [SECONDS]             wait until the game state is N
   drive.py wait-level NAME [SECONDS]          wait until the level file is NAME
+  drive.py jump [SECONDS]                     jump on the spot: the hero must rise and land again
+  drive.py aim X Z [SECONDS]                  face the point, and turn the hero too with short steps
+  drive.py fire [TIMES] [STATE]               press fire (mouse button 1) and let each action end;
+                                              with STATE, the last shot must bring that state
+  drive.py wait-frames N [SECONDS]            wait until the game has drawn N more frames
   drive.py show                               print what the file says now
   drive.py where                              print the state and the player's x y z
   drive.py wait-view first|third [SECONDS]    wait until the camera is in that view
@@ -162,16 +166,6 @@ class Driver:
                     self.gain = -self.gain
         raise GaveUp("could not turn towards (%.1f, %.1f)" % (x, z))
 
-    def aim(self, x, z):
-        """In third person the hero fires along his own facing, which follows the camera
-        while he walks: a tap of the forward key lines him up with it."""
-        self.turn_towards(x, z, tolerance=0.012, seconds=12.0)
-        xdotool("keydown", FORWARD_KEY)
-        time.sleep(0.05)
-        xdotool("keyup", FORWARD_KEY)
-        time.sleep(0.1)
-        return self.turn_towards(x, z, tolerance=0.02, seconds=12.0)
-
     def walk(self, x, z, tolerance=1.0, seconds=60.0, stop_when_blocked=False, stop_when=None):
         end = time.monotonic() + seconds
         stuck_since = None
@@ -238,6 +232,125 @@ def wait_view(view, seconds):
     wait_frame(seconds, want)
 
 
+def jump(seconds=10.0, rise=0.3, landed=0.05):
+    """Presses the jump key once with the hero standing still, then watches his height: it has
+    to climb by at least `rise` and come back to where it started. Prints the height reached."""
+    def still(f):
+        return f["state"] == 0 and "pos" in f
+    ground = None
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        frame = wait_frame(want=still)
+        time.sleep(0.1)
+        again = wait_frame(want=still)
+        if abs(again["pos"][1] - frame["pos"][1]) < 0.005:
+            ground = again["pos"][1]
+            break
+    if ground is None:
+        raise GaveUp("the hero never stood still before the jump")
+    # Held for a few frames, so that a slow frame sees it; he is in the air long before it
+    # could count again.
+    xdotool("keydown", "space")
+    try:
+        frames_seen(3)
+    finally:
+        xdotool("keyup", "space")
+    top = ground
+    while time.monotonic() < end:
+        frame = wait_frame(want=lambda f: "pos" in f)
+        y = frame["pos"][1]
+        top = max(top, y)
+        if top > ground + rise and abs(y - ground) < landed:
+            print("jumped %.2f high from %.2f" % (top - ground, ground))
+            return frame
+        time.sleep(0.01)
+    raise GaveUp("no jump seen: from %.2f up to %.2f, now %r" % (ground, top, read_frame()))
+
+
+def frames_seen(count, seconds=30.0, until=None):
+    """Waits until the game has written its debug lines `count` more times, one write a frame,
+    or until `until(frame)` holds for one of them (then returns that frame). A frame missed
+    between two looks only makes the wait longer."""
+    path = lines_path()
+    end = time.monotonic() + seconds
+    last = None
+    seen = -1
+    while time.monotonic() < end:
+        try:
+            st = os.stat(path)
+            stamp = (st.st_ino, st.st_mtime_ns, st.st_size)
+        except OSError:
+            stamp = None
+        if stamp is not None and stamp != last:
+            last = stamp
+            seen += 1
+            if until is not None:
+                frame = read_frame()
+                if frame and until(frame):
+                    return frame
+            if seen >= count:
+                return None
+        time.sleep(0.003)
+    raise GaveUp("the game drew %d of %d frames within %.0f s" % (max(seen, 0), count, seconds))
+
+
+def aim(x, z, tolerance=0.02, seconds=30.0):
+    """In third person the hero faces where he last walked, which is where the camera looked.
+    Turns the camera to the point, then steps forward for a few frames until the hero's own
+    facing agrees; each step takes him a little nearer, so the camera is turned again first."""
+    driver = Driver()
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        frame = driver.turn_towards(x, z, tolerance=tolerance * 0.75)
+        pos = frame["pos"]
+        want = math.atan2(x - pos[0], -(z - pos[2]))
+        if abs(wrap(want - yaw(frame["dir"]))) < tolerance:
+            return frame
+        driver.forward(True)
+        try:
+            frames_seen(3)
+        finally:
+            driver.forward(False)
+        frames_seen(3)
+    raise GaveUp("could not aim at (%.1f, %.1f): %r" % (x, z, read_frame()))
+
+
+# The button is held for a few frames so that a slow frame cannot miss it, and let go before the
+# action ends so that it fires once; the wait after it outlasts the longest action of the
+# catalogue (26 frames; the pistol's takes 12).
+FIRE_HOLD_FRAMES = 3
+FIRE_ACTION_FRAMES = 24
+
+
+def fire(times=1, answer=None, seconds=20.0):
+    """Fires `times` shots. With `answer`, the game must go into that state after the last shot
+    (within `seconds`) and not before it: a state that lasts only a few frames is caught too,
+    since every frame is looked at."""
+    left_play = lambda f: f["state"] != 0
+    for shot in range(1, times + 1):
+        frame = wait_frame(want=lambda f: "state" in f)
+        if frame["state"] != 0:
+            raise GaveUp("the game left play (state %d) before shot %d" % (frame["state"], shot))
+        xdotool("mousedown", "1")
+        try:
+            frame = frames_seen(FIRE_HOLD_FRAMES, until=left_play)
+        finally:
+            xdotool("mouseup", "1")
+        frame = frame or frames_seen(FIRE_ACTION_FRAMES, until=left_play)
+        if frame and shot < times:
+            raise GaveUp("the game left play (state %d) after shot %d of %d" % (frame["state"], shot, times))
+        if answer is not None and shot == times:
+            if not frame:
+                try:
+                    frame = frames_seen(1 << 30, seconds, until=left_play)
+                except GaveUp:
+                    frame = None
+            if not frame or frame["state"] != answer:
+                raise GaveUp("after shot %d the game went to %r, not to state %d"
+                             % (shot, frame and frame["state"], answer))
+            print("state %d after shot %d" % (answer, shot))
+
+
 def main(argv):
     if len(argv) < 2:
         print(__doc__, file=sys.stderr)
@@ -267,10 +380,16 @@ def main(argv):
                        lambda f: "pos" in f and math.hypot(f["pos"][0] - x, f["pos"][2] - z) < tolerance)
         elif command == "wait-level":
             wait_frame(float(args[1]) if len(args) > 1 else 30.0, lambda f: f.get("level") == args[0])
+        elif command == "aim":
+            aim(float(args[0]), float(args[1]), seconds=float(args[2]) if len(args) > 2 else 30.0)
+        elif command == "fire":
+            fire(int(args[0]) if args else 1, int(args[1]) if len(args) > 1 else None)
+        elif command == "wait-frames":
+            frames_seen(int(args[0]), float(args[1]) if len(args) > 1 else 30.0)
+        elif command == "jump":
+            jump(float(args[0]) if args else 10.0)
         elif command == "face":
             Driver().turn_towards(float(args[0]), float(args[1]), tolerance=0.06)
-        elif command == "aim":
-            Driver().aim(float(args[0]), float(args[1]))
         elif command == "walk":
             tolerance = float(args[2]) if len(args) > 2 else 1.0
             seconds = float(args[3]) if len(args) > 3 else 60.0

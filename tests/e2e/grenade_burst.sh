@@ -5,12 +5,6 @@
 # orange, which the view before the throw does not show anywhere.
 source "$(dirname "$0")/lib.bash"
 
-# The bundle's solid body keeps the hero's capsule 0.75 away, but using it needs the two
-# centres (the hero's 1.25 above the ground) within 1.4 of each other: as the level stands the
-# hero cannot reach it. Until the level's pickups can be stepped onto, the test's copy of the
-# level lets him walk over this one.
-sed -i '/<object name="grenades"/,/<\/object>/ s/solid="1"/solid="0"/' testlevel.xml
-
 tap() {
   hold_key "$1" 0.25
   sleep 0.1
@@ -63,7 +57,7 @@ sleep 1
 open_inventory inventory_empty
 close_inventory
 
-drive walk -7.2 1.6 0.3 20 || fail "could not walk onto the grenades"
+drive push -7.2 1.6 20 || fail "could not walk up to the grenades"
 tap e
 open_inventory inventory_grenades
 [ "$(cell_brightness inventory_grenades.png)" != "$(cell_brightness inventory_empty.png)" ] ||

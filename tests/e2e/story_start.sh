@@ -45,7 +45,7 @@ grep -qF "testlevel.xml" players.cfl || fail "the saved game does not name the f
 sleep 3
 screenshot hut
 
-hold_key w 0.3
+drive push -10 0.4 8 || fail "could not reach the elder"
 sleep 0.5
 screenshot before
 hold_key e 0.3

@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# The hero's feet as a player meets them: in a new game the forward key walks him away from
+# the hut (the position he reports moves, the picture follows him), and Space makes him jump,
+# which the player hears: the jump sound as he leaves the ground and the landing sound as he
+# comes down, each once, and nothing of the kind from walking alone.
+source "$(dirname "$0")/lib.bash"
+
+# How different two screenshots are, 0 (the same) to 1.
+difference() { { compare -metric RMSE "$1" "$2" null: 2>&1 || true; } | sed -n 's/.*(\([0-9.e+-]*\)).*/\1/p'; }
+# Horizontal distance between two positions "x,y,z", in whole units rounded down.
+distance() {
+  awk -v a="$1" -v b="$2" 'BEGIN { split(a, p, ","); split(b, q, ","); print int(sqrt((q[1] - p[1]) ^ 2 + (q[3] - p[3]) ^ 2)) }'
+}
+position() { drive show | sed -n "s/.*'pos': \[\([^]]*\)\].*/\1/p" | tr -d ' '; }
+# The times (seconds into the capture) at which the effect was heard, one a line.
+heard() { python3 "$E2E_DIR/sounds.py" find "$CAPTURE" "$1" | awk '{print $1}'; }
+
+# One channel at the effects' own rate: each effect then sits in the capture sample for sample.
+start_display
+printf '[general]\ndrivers = wave\nchannels = mono\nsample-type = int16\nfrequency = 22050\n[wave]\nfile = %s\n' \
+  "$CAPTURE" >alsoft.conf
+env -u ALSOFT_DRIVERS ALSOFT_CONF="$WORK/alsoft.conf" ./morrowgleam >stdout.txt 2>stderr.txt &
+GAME_PID=$!
+wait_for_window
+focus_window
+sleep 0.5
+new_game tomas
+
+# Away from the hut and the elder at its door, towards the open meadow in the north-east.
+drive face 0 -8 || fail "could not turn the hero towards the meadow"
+sleep 0.5
+start=$(position)
+screenshot still
+sleep 0.5
+screenshot still_again
+# The hero moves a fixed step each frame, so how far a held key takes him depends on the
+# frame rate: the key stays down until he has walked a good way, or for at most 30 s.
+xdotool keydown w
+for _ in $(seq 1 150); do
+  sleep 0.2
+  [ "$(distance "$start" "$(position)")" -ge 3 ] && break
+done
+xdotool keyup w
+drive wait-state 0 || fail "walking left play"
+sleep 0.5
+walked=$(position)
+screenshot walked
+echo "walked from ($start) to ($walked)"
+[ "$(distance "$start" "$walked")" -ge 3 ] || fail "holding the forward key moved the hero only from ($start) to ($walked)"
+change=$(difference still.png walked.png)
+idle=$(difference still.png still_again.png)
+echo "the picture changed by $change with the walk, by $idle standing"
+awk -v c="$change" -v i="$idle" 'BEGIN { exit !(c > 0.02 && c > 2 * i) }' ||
+  fail "the screenshot did not follow the walk ($change, standing $idle)"
+
+jumped=$(drive jump 10) || fail "Space did not make the hero jump"
+echo "$jumped"
+# The landing sound is played the frame after he stands again; let the mixer take it.
+sleep 1
+quit_game
+expect_clean_log
+unexpected=$(unexpected_error_rows)
+[ -z "$unexpected" ] || fail "error rows: $unexpected"
+
+mapfile -t jumps < <(heard sounds/hopp.wav)
+mapfile -t landings < <(heard sounds/landa.wav)
+echo "jump sound at ${jumps[*]:-nowhere} s, landing sound at ${landings[*]:-nowhere} s"
+[ "${#jumps[@]}" -eq 1 ] || fail "expected the jump sound once, heard it ${#jumps[@]} times"
+[ "${#landings[@]}" -eq 1 ] || fail "expected the landing sound once, heard it ${#landings[@]} times"
+# A jump of about 1.2 units lasts some 30 frames: half a second, longer on a slow machine.
+awk -v j="${jumps[0]}" -v l="${landings[0]}" 'BEGIN { exit !(l - j > 0.2 && l - j < 8) }' ||
+  fail "the landing sound (${landings[0]} s) does not follow the jump sound (${jumps[0]} s)"
+echo "jump_and_walk passed"
