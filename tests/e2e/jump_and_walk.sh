@@ -15,12 +15,7 @@ position() { drive show | sed -n "s/.*'pos': \[\([^]]*\)\].*/\1/p" | tr -d ' '; 
 # The times (seconds into the capture) at which the effect was heard, one a line.
 heard() { python3 "$E2E_DIR/sounds.py" find "$CAPTURE" "$1" | awk '{print $1}'; }
 
-# One channel at the effects' own rate: each effect then sits in the capture sample for sample.
-start_display
-printf '[general]\ndrivers = wave\nchannels = mono\nsample-type = int16\nfrequency = 22050\n[wave]\nfile = %s\n' \
-  "$CAPTURE" >alsoft.conf
-env -u ALSOFT_DRIVERS ALSOFT_CONF="$WORK/alsoft.conf" ./morrowgleam >stdout.txt 2>stderr.txt &
-GAME_PID=$!
+start_game effects
 wait_for_window
 focus_window
 sleep 0.5

@@ -75,10 +75,14 @@ start_display() {
 }
 
 # Starts the game on the test's display, its sound going to $CAPTURE (the wave header is
-# complete once the game has closed its audio device).
+# complete once the game has closed its audio device). With "effects" the capture has one
+# channel of 16-bit samples at the effects' own rate, so that sounds.py finds each effect in it
+# sample for sample.
 start_game() {
   [ -n "${DISPLAY:-}" ] && [ "${E2E_USE_DISPLAY:-0}" = 1 ] || [ -n "$XVFB_PID" ] || start_display
-  printf '[general]\ndrivers = wave\n[wave]\nfile = %s\n' "$CAPTURE" >alsoft.conf
+  local format=
+  [ "${1:-}" = effects ] && format='channels = mono\nsample-type = int16\nfrequency = 22050\n'
+  printf "[general]\\ndrivers = wave\\n${format}[wave]\\nfile = %s\\n" "$CAPTURE" >alsoft.conf
   env -u ALSOFT_DRIVERS ALSOFT_CONF="$WORK/alsoft.conf" ./morrowgleam >stdout.txt 2>stderr.txt &
   GAME_PID=$!
 }

@@ -51,7 +51,7 @@ whole=800x600+0+0
 top_bar=800x40+0+0
 middle=800x200+0+200
 
-start_game
+start_game effects
 wait_for_window
 focus_window
 sleep 0.5
@@ -167,8 +167,11 @@ bad=$(unexpected_error_rows)
 [ -z "$bad" ] || fail "error rows in the log: $bad"
 expect_clean_log
 
-# The capture holds sound all the way: music under the walk and the effects of the fight
-# (at least half of the run's seconds are loud).
+# The capture holds sound all the way: music under the walk (at least half of the run's
+# seconds are loud) and the effects of the story: the gate's lock and the shots of the fight.
+heard() { python3 "$E2E_DIR/sounds.py" find "$CAPTURE" "$1" | wc -l; }
+[ "$(heard sounds/unlock.wav)" -ge 1 ] || fail "the gate's lock was not heard"
+[ "$(heard sounds/pistol.wav)" -ge 3 ] || fail "the fight's shots were not heard"
 sox "$CAPTURE" -t raw -r 8000 -c 1 -b 16 -e signed-integer capture.raw || fail "the capture cannot be read"
 python3 - capture.raw <<'EOF' || fail "the captured sound is silent or short"
 import array, math, sys

@@ -55,12 +55,7 @@ inventory_shot() {
 sox -q -n -r 22050 -c 1 -b 16 "$WORK/valley.wav" synth 600 sine 220 vol 0.05
 oggenc -Q -o sounds/valley.ogg "$WORK/valley.wav"
 rm -f "$WORK/valley.wav"
-# One channel at the effects' own rate: each effect then sits in the capture sample for sample.
-start_display
-printf '[general]\ndrivers = wave\nchannels = mono\nsample-type = int16\nfrequency = 22050\n[wave]\nfile = %s\n' \
-  "$CAPTURE" >alsoft.conf
-env -u ALSOFT_DRIVERS ALSOFT_CONF="$WORK/alsoft.conf" ./morrowgleam >stdout.txt 2>stderr.txt &
-GAME_PID=$!
+start_game effects
 wait_for_window
 focus_window
 # Where the window sits on the screen, for finding its inventory cells in the screenshots.
