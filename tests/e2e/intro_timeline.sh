@@ -3,10 +3,6 @@
 # the end of its timeline the main menu, all without a key pressed.
 source "$(dirname "$0")/lib.bash"
 
-# Mean brightness (0-255) of a part of a screenshot: width x height + left + top.
-brightness() {
-  convert "$1" -crop "$2" +repage -colorspace Gray -format '%[fx:round(255*mean)]' info:
-}
 # Waits until the given number of seconds have passed since the window showed.
 until_second() {
   while [ "$(($(date +%s) - SHOWN))" -lt "$1" ]; do sleep 0.2; done

@@ -167,6 +167,28 @@ window_geometry() { xdotool getwindowgeometry --shell "$WINDOW_ID"; }
 # Saves the whole screen as NAME.png in $WORK.
 screenshot() { import -display "$DISPLAY" -window root "$1.png" || fail "screenshot $1 failed"; }
 
+# Mean brightness (0-255) of a part of a screenshot: width x height + left + top.
+brightness() {
+  convert "$1" -crop "$2" +repage -colorspace Gray -format '%[fx:round(255*mean)]' info:
+}
+
+# How much two screenshots differ in a part of them, 0-255 (mean absolute difference).
+region_difference() {
+  convert "$1" "$2" -crop "$3" +repage -compose difference -composite -colorspace Gray \
+    -format '%[fx:round(255*mean)]' info:
+}
+
+# Runs the check until it succeeds, for at most the given seconds.
+eventually() {
+  local seconds=$1
+  shift
+  for _ in $(seq 1 $((seconds * 4))); do
+    "$@" && return 0
+    sleep 0.25
+  done
+  return 1
+}
+
 # The colour of one pixel of a screenshot as #RRGGBB; x and y count from the top-left corner.
 pixel() {
   convert "$1" -crop "1x1+$2+$3" +repage -depth 8 txt:- | tail -n 1 | grep -o '#[0-9A-Fa-f]\{6\}' | head -n 1

@@ -6,24 +6,6 @@
 # and afterwards the log, the saved game and the captured sound.
 source "$(dirname "$0")/lib.bash"
 
-# Mean brightness (0-255) of a part of a screenshot: width x height + left + top.
-brightness() {
-  convert "$1" -crop "$2" +repage -colorspace Gray -format '%[fx:round(255*mean)]' info:
-}
-# How much two screenshots differ in a region, 0-255 (mean absolute difference).
-difference() {
-  convert "$1" "$2" -crop "$3" +repage -compose difference -composite -colorspace Gray \
-    -format '%[fx:round(255*mean)]' info:
-}
-eventually() {
-  local seconds=$1
-  shift
-  for _ in $(seq 1 $((seconds * 4))); do
-    "$@" && return 0
-    sleep 0.25
-  done
-  return 1
-}
 state_is() { [ "$(drive show | sed -n "s/.*'state': \(-\?[0-9]*\).*/\1/p")" = "$1" ]; }
 level_is() { drive show | grep -qF "'level': '$1'"; }
 
@@ -65,7 +47,7 @@ new_game_from_menu anna
 eventually 20 level_is testlevel.xml || fail "the first level is not the valley"
 sleep 1
 screenshot hut
-[ "$(difference menu.png hut.png $whole)" -gt 10 ] || fail "the valley looks like the menu"
+[ "$(region_difference menu.png hut.png $whole)" -gt 10 ] || fail "the valley looks like the menu"
 
 # The elder waits at the door with the quest.
 drive push -10 0.4 8 || fail "could not reach the elder"
@@ -74,14 +56,14 @@ hold_key e 0.2
 eventually 10 state_is 4 || fail "the elder did not start talking"
 sleep 1 # the box opens over a few frames
 screenshot dialogue
-[ "$(difference before_talk.png dialogue.png 600x150+100+420)" -gt 8 ] || fail "no dialogue box on screen"
+[ "$(region_difference before_talk.png dialogue.png 600x150+100+420)" -gt 8 ] || fail "no dialogue box on screen"
 talk_through elder
 
 hold_key Tab 0.3
 eventually 10 state_is 3 || fail "Tab did not open the inventory"
 sleep 1
 screenshot inventory
-[ "$(difference dialogue.png inventory.png 200x400+580+100)" -gt 8 ] || fail "no inventory window"
+[ "$(region_difference dialogue.png inventory.png 200x400+580+100)" -gt 8 ] || fail "no inventory window"
 hold_key Tab 0.3
 eventually 10 state_is 0 || fail "Tab did not close the inventory"
 
@@ -115,7 +97,7 @@ eventually 30 state_is 6 || fail "no cinematic in the ruins"
 eventually 30 state_is 0 || fail "the ruins' cinematic never ended"
 sleep 1
 screenshot ruins
-[ "$(difference hut.png ruins.png $whole)" -gt 10 ] || fail "the ruins look like the valley"
+[ "$(region_difference hut.png ruins.png $whole)" -gt 10 ] || fail "the ruins look like the valley"
 
 # Into the hall: the creature charges down the middle and is shot as it comes.
 drive route 0.3 20 0.3 7 || fail "lost in the ruins"
@@ -155,7 +137,7 @@ convert img/menu.tga -crop 481x69+48+860 +repage end_expected.png
 end_shown() {
   screenshot end
   convert end.png -crop 481x69+160+266 +repage end_seen.png
-  [ "$(difference end_seen.png end_expected.png 481x69+0+0)" -lt 12 ] && [ "$(brightness end.png 800x100+0+0)" -lt 5 ]
+  [ "$(region_difference end_seen.png end_expected.png 481x69+0+0)" -lt 12 ] && [ "$(brightness end.png 800x100+0+0)" -lt 5 ]
 }
 # The game stops drawing frames while the end picture shows, so the walk goes on beside.
 drive walk 3 -31 0.5 15 2>/dev/null &

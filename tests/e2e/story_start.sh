@@ -5,20 +5,6 @@
 # only makes the run longer.
 source "$(dirname "$0")/lib.bash"
 
-# Mean brightness (0-255) of a part of a screenshot: width x height + left + top.
-brightness() {
-  convert "$1" -crop "$2" +repage -colorspace Gray -format '%[fx:round(255*mean)]' info:
-}
-# Runs the check until it succeeds, for at most the given seconds.
-eventually() {
-  local seconds=$1
-  shift
-  for _ in $(seq 1 $((seconds * 4))); do
-    "$@" && return 0
-    sleep 0.25
-  done
-  return 1
-}
 saved_hero() { grep -qF "anna" players.cfl 2>/dev/null; }
 box=600x150+100+420
 side=200x400+750+100
