@@ -21,6 +21,7 @@
 #include "script/DialogueMgr.h"
 #include "script/Inventory.h"
 #include "script/ItemCatalogue.h"
+#include "script/ScriptHooks.h"
 #include "ui/Console.h"
 #include "world/GameObject.h"
 #include "world/ObjectManager.h"
@@ -299,6 +300,19 @@ TEST_F(PlaythroughTest, TheValleysRangeBeastPickupsAndGateCinematic) {
   EXPECT_EQ(game()->cinematic().length(), 260) << "the gate's flight has started";
   EXPECT_TRUE(game()->actionRising()) << "the fight music comes in";
   EXPECT_EQ(object("gate_watch")->action->attribute("name"), "seen");
+}
+
+// Each stream plays once; the levels bring their music round again every 100 seconds.
+TEST_F(PlaythroughTest, TheLevelsMusicComesRoundAgain) {
+  std::vector<std::string> started;
+  scriptHooks().playStream = [&](const std::string& file) { started.push_back(file); };
+  game()->newGame("anna", "keys");
+  frame();
+  for (int i = 0; i < 6200 && started.empty(); ++i) frame();  // 99.2 s of 16 ms frames
+  EXPECT_TRUE(started.empty()) << "not before its time";
+  for (int i = 0; i < 100 && started.empty(); ++i) frame();
+  ASSERT_EQ(started.size(), 1u);
+  EXPECT_EQ(started[0], "sounds\\valley");
 }
 
 TEST_F(PlaythroughTest, TurningTheElderDownLeavesTheQuestForLater) {
