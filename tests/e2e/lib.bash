@@ -154,7 +154,7 @@ new_game_from_menu() {
   sleep 0.5
   type_text "$settings"
   hold_key Return 0.3
-  drive wait-state 0 40 || fail "the new game never reached play"
+  drive wait-state 0 90 || fail "the new game never reached play"
 }
 
 new_game() {

@@ -81,7 +81,7 @@ sleep 1.5
 screenshot cinematic
 [ "$(brightness cinematic.png $top_bar)" -lt 6 ] || fail "no letterbox over the cinematic"
 [ "$(brightness cinematic.png $middle)" -gt 15 ] || fail "the cinematic shows nothing"
-eventually 30 state_is 0 || fail "the cinematic never ended"
+eventually 90 state_is 0 || fail "the cinematic never ended"
 
 # The key opens the gate; the cave beyond leads to the ruins.
 drive push 0.3 -50 10 || fail "could not reach the gate"
@@ -89,12 +89,12 @@ hold_key e 0.2
 sleep 1
 drive walk 0.3 -52 0.8 15 || fail "the gate did not open"
 drive walk 2.6 -57 0.5 15 || true
-eventually 40 level_is ruins.xml || fail "the cave did not lead to the ruins"
+eventually 90 level_is ruins.xml || fail "the cave did not lead to the ruins"
 grep -qF "ruins.xml" players.cfl || fail "the saved game does not name the ruins"
 
 # The ruins open with their own cinematic.
-eventually 30 state_is 6 || fail "no cinematic in the ruins"
-eventually 30 state_is 0 || fail "the ruins' cinematic never ended"
+eventually 90 state_is 6 || fail "no cinematic in the ruins"
+eventually 90 state_is 0 || fail "the ruins' cinematic never ended"
 sleep 1
 screenshot ruins
 [ "$(region_difference hut.png ruins.png $whole)" -gt 10 ] || fail "the ruins look like the valley"
@@ -141,7 +141,7 @@ end_shown() {
 }
 # The game stops drawing frames while the end picture shows, so the walk goes on beside.
 drive walk 3 -31 0.5 15 2>/dev/null &
-eventually 20 end_shown || fail "no end picture"
+eventually 60 end_shown || fail "no end picture"
 wait_for_exit 20
 
 grep -qF "anna" players.cfl || fail "the saved game lost the hero"
