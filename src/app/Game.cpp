@@ -257,26 +257,19 @@ void cGame::placeCamera(const cCmlNode* cameraData) {
   if (cameraData->attribute("firstperson") != "1") m_camera.toggleMode();
 }
 
-cModel* cGame::loadModel(const std::string& name) {
-  std::unique_ptr<cModel> model = std::make_unique<cModel>();
-  if (model->load(name.c_str(), true) < 0) {
-    cLogMgr::instance()->error("Unable to load model %s", name.c_str());
-    return nullptr;
-  }
-  if (lightIsOn(m_lightPosition) && m_hooks.prepareModelShadows) m_hooks.prepareModelShadows(*model, m_lightPosition);
-  m_staticModels.push_back(std::move(model));
-  return m_staticModels.back().get();
-}
+cModel* cGame::loadModel(const std::string& name) { return loadModelInto(m_staticModels, name); }
 
-cModel* cGame::loadItemModel(const std::string& name) {
+cModel* cGame::loadItemModel(const std::string& name) { return loadModelInto(m_itemModels, name); }
+
+cModel* cGame::loadModelInto(std::vector<std::unique_ptr<cModel>>& models, const std::string& name) {
   std::unique_ptr<cModel> model = std::make_unique<cModel>();
   if (model->load(name.c_str(), true) < 0) {
     cLogMgr::instance()->error("Unable to load model %s", name.c_str());
     return nullptr;
   }
   if (lightIsOn(m_lightPosition) && m_hooks.prepareModelShadows) m_hooks.prepareModelShadows(*model, m_lightPosition);
-  m_itemModels.push_back(std::move(model));
-  return m_itemModels.back().get();
+  models.push_back(std::move(model));
+  return models.back().get();
 }
 
 cAnimInstance* cGame::loadAnimatedModel(const std::string& directory, const std::string& name, int32_t flag) {

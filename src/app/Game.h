@@ -179,6 +179,9 @@ class cGame {
   static float configuredMusicVolume();
 
  private:
+  // Loads a static model into one of the session's model lists, its shadows prepared under a
+  // light that is already on.
+  cModel* loadModelInto(std::vector<std::unique_ptr<cModel>>& models, const std::string& name);
   // The script loader's view of the session.
   class cServices : public cCmlServices {
    public:

@@ -6,9 +6,7 @@ source "$(dirname "$0")/lib.bash"
 
 health_line() { grep -o 'health -\?[0-9]* of [0-9]*' "$MORROWGLEAM_DEBUG_LINES" 2>/dev/null || true; }
 
-start_game
-wait_for_window
-focus_window
+open_game
 sleep 0.5
 new_game anna
 grep -qF "testlevel.xml" players.cfl || fail "the new game was not saved"

@@ -45,9 +45,7 @@ is_burst() {
   [ "$n" -gt 1200 ] && [ "$n" -gt $((10 * BEFORE_FIRE + 60)) ]
 }
 
-start_game
-wait_for_window
-focus_window
+open_game
 eval "$(window_geometry | sed 's/^/GEOMETRY_/')"
 [ -n "${GEOMETRY_WIDTH:-}" ] || fail "no window geometry"
 sleep 0.5

@@ -15,9 +15,7 @@ position() { drive show | sed -n "s/.*'pos': \[\([^]]*\)\].*/\1/p" | tr -d ' '; 
 # The times (seconds into the capture) at which the effect was heard, one a line.
 heard() { python3 "$E2E_DIR/sounds.py" find "$CAPTURE" "$1" | awk '{print $1}'; }
 
-start_game effects
-wait_for_window
-focus_window
+open_game effects
 sleep 0.5
 new_game tomas
 

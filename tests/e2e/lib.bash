@@ -87,6 +87,13 @@ start_game() {
   GAME_PID=$!
 }
 
+# Starts the game (arguments as for start_game) and waits until its window shows and has focus.
+open_game() {
+  start_game "$@"
+  wait_for_window
+  focus_window
+}
+
 # Waits until the log holds the text, or fails after the given seconds.
 wait_for_log() {
   local text=$1 seconds=${2:-20}

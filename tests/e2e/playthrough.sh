@@ -33,9 +33,7 @@ whole=800x600+0+0
 top_bar=800x40+0+0
 middle=800x200+0+200
 
-start_game effects
-wait_for_window
-focus_window
+open_game effects
 sleep 0.5
 
 # The intro gives way to the main menu at a key.

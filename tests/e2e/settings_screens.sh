@@ -66,9 +66,7 @@ toggle_crosshair() {
   sleep 0.3 # a frame of play after the fade
 }
 
-start_game
-wait_for_window
-focus_window
+open_game
 eval "$(window_geometry | sed 's/^/GEOMETRY_/')"
 [ -n "${GEOMETRY_WIDTH:-}" ] || fail "no window geometry"
 sleep 0.5

@@ -21,9 +21,7 @@ inventory_shown() {
   [ "$(brightness now.png $side)" != "$(brightness after.png $side)" ]
 }
 
-start_game
-wait_for_window
-focus_window
+open_game
 sleep 0.5
 new_game anna
 eventually 30 saved_hero || fail "no saved game for the hero"

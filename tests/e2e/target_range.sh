@@ -55,9 +55,7 @@ inventory_shot() {
 sox -q -n -r 22050 -c 1 -b 16 "$WORK/valley.wav" synth 600 sine 220 vol 0.05
 oggenc -Q -o sounds/valley.ogg "$WORK/valley.wav"
 rm -f "$WORK/valley.wav"
-start_game effects
-wait_for_window
-focus_window
+open_game effects
 # Where the window sits on the screen, for finding its inventory cells in the screenshots.
 eval "$(window_geometry)"
 sleep 0.5
