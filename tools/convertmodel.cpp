@@ -3,7 +3,7 @@
 //   convertmodel [--scale S | --size S] [--centre] [--text] INPUT OUTPUT
 //
 // Paths are data paths as the game writes them (backslashes allowed). Texture names are kept as
-// the source names them; the pictures themselves are not needed.
+// the source names them; the pictures themselves are not needed, and those missing are listed.
 #include <SDL.h>
 
 #include <cstdio>
@@ -62,6 +62,8 @@ int main(int argc, char** argv) {
     } else {
       std::printf("%s: %d meshes, %d triangles\n", output, model.meshCount(), model.faceTotal());
     }
+    for (const std::string& name : names.missing())
+      std::printf("Texture %s not found; its name is kept in %s\n", name.c_str(), output);
   }
   cTextureSource::install(nullptr);
   destroyLogMgr();

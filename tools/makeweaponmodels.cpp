@@ -1,6 +1,7 @@
 // Writes the weapon models that the game converts to CPM when it starts: "3ds\pistoltest.3ds" and
-// "3ds\grenade.3ds" with their textures, below the game directory given as the argument. The
-// models are made here from boxes and a sphere, and written as real 3DS chunk trees.
+// "3ds\grenade.3ds" with their textures, and the ones shown as they are, "3ds\<item>.3ds" of the
+// knife, the club, the rifle, the crossbow and the rock, below the game directory given as the
+// argument. The models are made here from boxes and spheres, and written as real 3DS chunk trees.
 //
 //   makeweaponmodels GAME_DIR
 #include <cmath>
@@ -247,6 +248,59 @@ void makeGrenade(const std::string& dir) {
   });
 }
 
+// The weapons the hero can carry besides the pistol and the grenade, each with its grip at the
+// origin, so that a hand or the first-person view holds them there.
+void makeKnife(const std::string& dir) {
+  cPart handle{"Handle", "Horn", {}, {}, {}};
+  addBox(handle, cVector3(-0.008f, -0.012f, -0.015f), cVector3(0.008f, 0.012f, 0.07f));
+  cPart blade{"Blade", "Blade", {}, {}, {}};
+  addBox(blade, cVector3(-0.018f, -0.02f, -0.025f), cVector3(0.018f, 0.02f, -0.015f));  // guard
+  addBox(blade, cVector3(-0.002f, -0.011f, -0.17f), cVector3(0.002f, 0.014f, -0.025f));
+  addBox(blade, cVector3(-0.002f, -0.004f, -0.2f), cVector3(0.002f, 0.01f, -0.17f));  // the point
+  write3ds(dir + "/knife.3ds", {{"Horn", {96, 64, 40}, ""}, {"Blade", {205, 208, 215}, ""}}, {handle, blade});
+}
+
+void makeClub(const std::string& dir) {
+  cPart wood{"Club", "Oak", {}, {}, {}};
+  // Thickening from the grip to the head in four steps, a knot near the end.
+  const float steps[5] = {0.05f, -0.08f, -0.2f, -0.32f, -0.44f};
+  for (int i = 0; i < 4; ++i) {
+    const float r = 0.016f + 0.009f * i;
+    addBox(wood, cVector3(-r, -r, steps[i + 1]), cVector3(r, r, steps[i]));
+  }
+  addBox(wood, cVector3(-0.05f, -0.03f, -0.4f), cVector3(0.03f, 0.05f, -0.33f));
+  write3ds(dir + "/club.3ds", {{"Oak", {110, 78, 46}, ""}}, {wood});
+}
+
+void makeRifle(const std::string& dir) {
+  cPart wood{"Stock", "Walnut", {}, {}, {}};
+  addBox(wood, cVector3(-0.016f, -0.075f, 0.02f), cVector3(0.016f, 0.02f, 0.24f));   // butt
+  addBox(wood, cVector3(-0.014f, -0.03f, -0.32f), cVector3(0.014f, 0.02f, 0.02f));   // fore-end
+  addBox(wood, cVector3(-0.012f, -0.08f, -0.01f), cVector3(0.012f, 0.0f, 0.03f));    // grip
+  cPart steel{"Barrel", "Blued", {}, {}, {}};
+  addBox(steel, cVector3(-0.008f, 0.02f, -0.62f), cVector3(0.008f, 0.036f, 0.0f));   // barrel
+  addBox(steel, cVector3(-0.012f, 0.05f, -0.2f), cVector3(0.012f, 0.074f, -0.02f));  // scope
+  addBox(steel, cVector3(-0.004f, 0.036f, -0.15f), cVector3(0.004f, 0.05f, -0.07f)); // mount
+  write3ds(dir + "/rifle.3ds", {{"Walnut", {104, 66, 38}, ""}, {"Blued", {60, 64, 74}, ""}}, {wood, steel});
+}
+
+void makeCrossbow(const std::string& dir) {
+  cPart wood{"Tiller", "Ash", {}, {}, {}};
+  addBox(wood, cVector3(-0.016f, -0.03f, -0.3f), cVector3(0.016f, 0.015f, 0.16f));
+  addBox(wood, cVector3(-0.012f, -0.09f, -0.01f), cVector3(0.012f, -0.03f, 0.03f));
+  cPart bow{"Bow", "Steel", {}, {}, {}};
+  addBox(bow, cVector3(-0.22f, 0.0f, -0.3f), cVector3(0.22f, 0.014f, -0.27f));   // the limbs
+  addBox(bow, cVector3(-0.2f, 0.004f, -0.14f), cVector3(0.2f, 0.008f, -0.135f)); // the drawn string
+  addBox(bow, cVector3(-0.004f, 0.015f, -0.34f), cVector3(0.004f, 0.025f, -0.1f)); // the bolt
+  write3ds(dir + "/crossbow.3ds", {{"Ash", {150, 118, 74}, ""}, {"Steel", {150, 152, 160}, ""}}, {wood, bow});
+}
+
+void makeRock(const std::string& dir) {
+  cPart stone{"Rock", "Stone", {}, {}, {}};
+  addSphere(stone, cVector3(0, 0, -0.02f), 0.045f, 0.8f, 6, 8);
+  write3ds(dir + "/rock.3ds", {{"Stone", {128, 124, 116}, ""}}, {stone});
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -260,5 +314,10 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(std::string(argv[1]) + "/s_mdl", ec);
   makePistol(dir);
   makeGrenade(dir);
+  makeKnife(dir);
+  makeClub(dir);
+  makeRifle(dir);
+  makeCrossbow(dir);
+  makeRock(dir);
   return 0;
 }

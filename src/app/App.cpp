@@ -7,10 +7,13 @@
 #include <memory>
 #include <string>
 
+#include "app/ConsoleWiring.h"
 #include "app/DebugLinesFile.h"
+#include "app/Demo.h"
 #include "app/FrameClock.h"
 #include "app/Game.h"
 #include "app/GameState.h"
+#include "app/ViewModel.h"
 #include "app/Wiring.h"
 #include "audio/AudioSystem.h"
 #include "core/ConfigMgr.h"
@@ -33,6 +36,30 @@ namespace {
 // The menu shares the console's input, so it lives exactly as long as the console.
 std::unique_ptr<cMenu> g_menu;
 cDebugLinesFile g_debugLinesFile;
+cDemoSession g_demo;
+
+// The demo commands of the console. Each takes effect between two frames.
+void registerDemoCommands() {
+  cCommandRegistry* commands = cCommandRegistry::instance();
+  commands->add(
+      [](const tCommandParams& p) {
+        if (!cGame::instance()->gameLoaded()) {
+          cConsole::instance()->print("A demo records a game in progress: start or load one first");
+          return -1;
+        }
+        return g_demo.requestRecord(demoPath(p[0]));
+      },
+      "record_demo", "Record a demo from the last save point: record_demo NAME", 1, 1);
+  commands->add([](const tCommandParams&) { return g_demo.requestStop(); }, "stop_demo",
+                "Stop recording or playing a demo", 0, 0);
+  commands->add([](const tCommandParams& p) { return g_demo.requestPlay(demoPath(p[0]), false, std::string()); },
+                "play_demo", "Play a recorded demo: play_demo NAME", 1, 1);
+  commands->add(
+      [](const tCommandParams& p) {
+        return g_demo.requestPlay(demoPath(p[0]), true, p.size() > 1 ? p[1] : std::string());
+      },
+      "timedemo", "Play a demo as fast as it draws and print its frame times: timedemo NAME [JSONFILE]", 1, 2);
+}
 
 // The bands of the cel shading; the model drawing asks cModel for the texture.
 void createShadeRamp() {
@@ -76,6 +103,8 @@ void connectSessionAndMenu() {
   menu.newGame = [](const std::string& hero, const std::string& settings) {
     cGame::instance()->newGame(hero, settings);
   };
+  menu.loadProblem = [] { return cGame::instance()->loadProblem(); };
+  menu.saveGame = [] { cGame::instance()->saveGame(); };
   menu.stopMusic = [] { cAudioSystem::instance()->stopMusic(); };
   menu.setSoundVolume = [](float gain) { cAudioSystem::instance()->setSoundVolume(gain); };
   menu.setMusicVolume = [](float gain) { cAudioSystem::instance()->setMusicVolume(gain); };
@@ -87,9 +116,10 @@ void connectSessionAndMenu() {
   renderer->addWindowReloadHook([] {
     if (g_menu) g_menu->setup();
   });
+  // The console goes over the menu, so what a command prints while the menu is open is read.
   renderer->frameHooks().drawConsole = [] {
-    cConsole::instance()->draw();
     if (g_menu && g_menu->wantsFrame()) g_menu->frame();
+    cConsole::instance()->draw();
   };
   renderer->frameHooks().fadeColour = [] { return cGame::instance()->fadeColour(); };
   renderer->frameHooks().drawHudOverFade = [] { cGame::instance()->overlayStep(); };
@@ -101,6 +131,7 @@ void startUp(cModel& pistol, cModel& grenade) {
   connectSessionAndMenu();
   cAudioSystem::instance()->openDevice();
   connectSubsystems();
+  connectConsoleCommands();
 
   cConfigMgr* config = cConfigMgr::instance();
   cRenderer* renderer = cRenderer::instance();
@@ -155,14 +186,18 @@ void drawMenuBackdrop() {
 }
 
 void runMenu(eGameState& state) {
-  while (state == GS_MENU) {
+  // A demo asked for from the menu starts in the game loop.
+  while (state == GS_MENU && !g_demo.playPending()) {
     cRenderer::instance()->beginFrame();
     cConsole::instance()->update(0, &state);
     cAudioSystem::instance()->update();
     drawMenuBackdrop();
     cRenderer::instance()->endFrame();
+    // The menu's frames reach the debug-lines file too (its state alone), so a test can wait on
+    // them.
+    if (g_debugLinesFile.enabled()) g_debugLinesFile.write({std::to_string(state)});
   }
-  cConsole::instance()->update(0, &state);
+  if (!g_demo.playPending()) cConsole::instance()->update(0, &state);
 }
 
 void addDebugLines(eGameState state) {
@@ -183,8 +218,10 @@ void addDebugLines(eGameState state) {
 }
 
 void gameFrame(cFrameClock& clock, eGameState& state) {
+  g_demo.betweenFrames(&state, clock);
+  if (state == GS_QUIT) return;
   cGame* game = cGame::instance();
-  const uint32_t frameTime = clock.frameTime();
+  const uint32_t frameTime = g_demo.frameTime(clock);
   cRenderer::instance()->beginFrame();
   cFrustum::instance()->update();
   if (state == GS_PLAYING || state == GS_DIALOGUE || state == GS_CINEMATIC) game->animateModels(frameTime, state);
@@ -197,15 +234,19 @@ void gameFrame(cFrameClock& clock, eGameState& state) {
   game->drawLevel();
   cObjectManager::instance()->draw(game->drawPlayerModel());
   game->updateEnvironment(frameTime);
+  cViewModel::instance()->gameFrame(frameTime);
   addDebugLines(state);
   cConsole::instance()->update(frameTime, &state);
   cRenderer::instance()->endFrame();
   g_debugLinesFile.write(cRenderer::instance()->messages());
+  if (g_demo.mode() != cDemoSession::IDLE) g_debugLinesFile.appendFrame(g_demo.frameIndex(), cRenderer::instance()->messages());
+  g_demo.endFrame(frameTime, &state);
   clock.endFrame();
 }
 
 void shutDown() {
   g_menu.reset();
+  cViewModel::destroy();
   disconnectSubsystems();
   cRenderer::destroy();
   cFrustum::destroy();
@@ -222,25 +263,78 @@ void shutDown() {
   destroyLogMgr();
 }
 
+// The demo the command line names, asked for before the first frame.
+void requestCommandLineDemo(const cAppOptions& options) {
+  g_demo.setQuitAfterDemo(options.quitAfterDemo);
+  if (!options.recordDemo.empty()) g_demo.requestRecord(options.recordDemo);
+  if (!options.playDemo.empty()) g_demo.requestPlay(options.playDemo, false, std::string());
+  if (!options.timedemo.empty()) g_demo.requestPlay(options.timedemo, true, options.timedemoJson);
+}
+
 }  // namespace
 
-int runMorrowgleam() {
+int parseAppOptions(int argc, const char* const* argv, cAppOptions* options, std::string* error) {
+  *options = cAppOptions();
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    std::string* target = nullptr;
+    if (arg == "--record-demo") target = &options->recordDemo;
+    if (arg == "--play-demo") target = &options->playDemo;
+    if (arg == "--timedemo") target = &options->timedemo;
+    if (arg == "--timedemo-json") target = &options->timedemoJson;
+    if (arg == "--quit-after-demo") {
+      options->quitAfterDemo = true;
+      continue;
+    }
+    if (!target) {
+      options->ignored.push_back(arg);
+      continue;
+    }
+    if (i + 1 >= argc || argv[i + 1][0] == '\0') {
+      *error = arg + " needs a file name";
+      return -1;
+    }
+    *target = argv[++i];
+  }
+  const int demos = !options->recordDemo.empty() + !options->playDemo.empty() + !options->timedemo.empty();
+  if (demos > 1) {
+    *error = "record, play or time one demo at a time";
+    return -1;
+  }
+  if (!options->timedemoJson.empty() && options->timedemo.empty()) {
+    *error = "--timedemo-json goes with --timedemo";
+    return -1;
+  }
+  return 0;
+}
+
+int runMorrowgleam(const cAppOptions& options) {
   // The converted weapon models live as long as the main routine.
   cModel pistol;
   cModel grenade;
   startUp(pistol, grenade);
+  registerDemoCommands();
+  requestCommandLineDemo(options);
 
   cFrameClock clock(platform::ticks);
   clock.restart();
   cAudioSystem::instance()->playMusic("sounds\\morrowgleam");
   eGameState state = GS_INTRO;
 
-  runIntro(clock, state);
-  runMenu(state);
+  // A demo to play from the command line goes straight to its level.
+  if (g_demo.playPending() && options.recordDemo.empty()) {
+    cGame::instance()->endIntro();
+    state = GS_MENU;
+  } else {
+    runIntro(clock, state);
+    runMenu(state);
+  }
 
   clock.restart();
   while (state != GS_QUIT) gameFrame(clock, state);
+  g_demo.shutDown();
 
   shutDown();
-  return 0;
+  const bool asked = !options.recordDemo.empty() || !options.playDemo.empty() || !options.timedemo.empty();
+  return asked && !g_demo.succeeded() ? 1 : 0;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "script/CmlNode.h"
 
@@ -10,6 +11,14 @@ namespace {
 const int32_t LETTERBOX_FRAMES = 20;
 
 cVector3 lerp(const cVector3& a, const cVector3& b, float t) { return a + (b - a) * t; }
+
+// Where frame lies between two key frames, 0 at the first and 1 at the second. Key frame
+// numbers come from the level file and may be anywhere in the 32-bit range: the differences
+// are taken in 64 bits.
+float fraction(int32_t frame, int32_t from, int32_t to) {
+  const int64_t span = static_cast<int64_t>(to) - from;
+  return static_cast<float>(static_cast<double>(static_cast<int64_t>(frame) - from) / static_cast<double>(span));
+}
 
 cVector3 normalisedOr(const cVector3& v, const cVector3& fallback) {
   const float l2 = cVector3::dot(v, v);
@@ -41,6 +50,7 @@ void cCinematic::reset() {
 
 void cCinematic::start(const cCmlNode* element) {
   if (!element) return;
+  const bool wasRunning = m_element && m_frame > 0;
   m_frame = 0;
   m_element = element;
   m_length = element->length();
@@ -72,11 +82,14 @@ void cCinematic::start(const cCmlNode* element) {
     m_filterEnd = child->frameNumber();
     break;
   }
-  m_rememberedState = GS_CINEMATIC;
+  // A cinematic that starts while another plays takes over the state the first one will give
+  // back; only a cinematic started from outside one marks the state as its own.
+  if (!wasRunning) m_rememberedState = GS_CINEMATIC;
 }
 
 float cCinematic::letterbox() const {
   if (!m_element || m_frame <= 0 || m_frame > m_length) return 0.0f;
+  // m_frame lies in 1..m_length here, so the difference cannot overflow.
   const int32_t edge = std::min(m_frame, m_length - m_frame + 1);
   return std::min(1.0f, static_cast<float>(edge) / static_cast<float>(LETTERBOX_FRAMES));
 }
@@ -108,8 +121,7 @@ void cCinematic::stepCamera() {
   cVector3 target = vectorOf(current, 1);
   cVector3 up = vectorOf(current, 2);
   if (m_cameraCurrentFrame != m_cameraNextFrame) {
-    const float t = static_cast<float>(m_frame - m_cameraCurrentFrame) /
-                    static_cast<float>(m_cameraNextFrame - m_cameraCurrentFrame);
+    const float t = fraction(m_frame, m_cameraCurrentFrame, m_cameraNextFrame);
     eye = lerp(eye, vectorOf(next, 0), t);
     target = lerp(target, vectorOf(next, 1), t);
     up = normalisedOr(lerp(up, vectorOf(next, 2), t), cVector3(0.0f, 1.0f, 0.0f));
@@ -131,15 +143,16 @@ void cCinematic::stepPlayer() {
   if (current && m_hooks.applyPlayerFrame) m_hooks.applyPlayerFrame(current);
   ++m_playerCurrent;
   const cCmlNode* next = player->child(m_playerCurrent);
-  m_playerNextFrame = next ? next->frameNumber() : m_length + 1;
+  // Past the last frame of the track; a length at the top of the range has no frame after it,
+  // and the frame counter never reaches the lowest number.
+  m_playerNextFrame = next ? next->frameNumber() : (m_length < INT32_MAX ? m_length + 1 : INT32_MIN);
 }
 
 void cCinematic::stepFilter(float fadeColour[4]) {
   if (!m_filter) return;
   float target[4];
   colourOf(m_filter, target);
-  const int32_t span = m_filterEnd - m_filterStart;
-  const float t = span != 0 ? static_cast<float>(m_frame - m_filterStart) / static_cast<float>(span) : 1.0f;
+  const float t = m_filterEnd != m_filterStart ? fraction(m_frame, m_filterStart, m_filterEnd) : 1.0f;
   for (int i = 0; i < 4; ++i) fadeColour[i] = m_filterStartColour[i] + (target[i] - m_filterStartColour[i]) * t;
   if (m_frame == m_filterEnd) {
     m_filterStart = m_filterEnd;

@@ -6,10 +6,12 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstdio>
 
 #include "audio/AudioSystem.h"
 #include "core/ConfigMgr.h"
+#include "core/EventQueue.h"
 #include "core/ListFile.h"
 #include "core/LogMgr.h"
 #include "math/CollisionBody.h"
@@ -23,7 +25,9 @@
 #include "render/Renderer.h"
 #include "script/CmlNode.h"
 #include "script/CmlValue.h"
+#include "script/DialogueMgr.h"
 #include "ui/Console.h"
+#include "ui/SettingsFile.h"
 #include "world/Controller.h"
 #include "world/GameObject.h"
 #include "world/ObjectManager.h"
@@ -59,6 +63,19 @@ void fireAnimationEnd(cController* owner) {
 
 float decimalAttribute(const cCmlNode* node, const char* name) { return cmlDecimal(node->attribute(name)); }
 
+// What the player is told about a level file that could not be read.
+std::string unreadableLevel(const std::string& path) {
+  FILE* file = path.empty() ? nullptr : platform::openDataFile(path, "rb");
+  char message[cLogMgr::BUFFER_SIZE];
+  if (file) {
+    std::fclose(file);
+    std::snprintf(message, sizeof message, "The level %s is damaged and cannot be played.", path.c_str());
+  } else {
+    std::snprintf(message, sizeof message, "The level %s is missing.", path.c_str());
+  }
+  return message;
+}
+
 }  // namespace
 
 cGame* cGame::instance() {
@@ -70,11 +87,12 @@ void cGame::destroy() { g_game.reset(); }
 
 cGame::cGame()
     : m_services(*this),
+      m_level(std::make_unique<cCmlScript>()),
       m_playerName(cRecordList::reservedName("UNLOADED")),
       m_settingsName(cRecordList::reservedName("LATEST")),
       m_maxHp(cConfigMgr::instance()->getInt("character", "MAX_HP")),
       m_hp(m_maxHp) {
-  m_cinematic.hooks().setView = [this](const cVector3& eye, const cVector3& target, const cVector3& up) {
+  m_cinematic.hooks().setView = [](const cVector3& eye, const cVector3& target, const cVector3& up) {
     if (!cRenderer::instance()->hasWindow()) return;
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
@@ -114,19 +132,37 @@ void cGame::endIntro() {
 // ---- Level start ----
 
 int32_t cGame::loadLevel(const std::string& path) {
+  m_loadProblem.clear();
+  std::unique_ptr<cCmlScript> script = readLevel(path);
+  if (!script) return -1;
+  return startLevel(std::move(script), path);
+}
+
+std::unique_ptr<cCmlScript> cGame::readLevel(const std::string& path) {
+  std::unique_ptr<cCmlScript> script = std::make_unique<cCmlScript>();
+  if (script->load(path, &m_services) == 0) return script;
+  cLogMgr::instance()->error("Unable to load the level %s", path.c_str());
+  setLoadProblem("%s", unreadableLevel(path).c_str());
+  return nullptr;
+}
+
+int32_t cGame::startLevel(std::unique_ptr<cCmlScript> script, const std::string& path) {
   m_actionCounter = 0;
   m_actionRising = 0;
-  m_level.clear();
-  if (m_level.load(path, &m_services) != 0) {
-    cLogMgr::instance()->error("Unable to load the level %s", path.c_str());
-    m_level.clear();
-    return -1;
-  }
+  // The objects, the dialogue and the cinematic point into the old script: they go before it.
+  dropLevel();
+  m_level = std::move(script);
   m_levelFile = path;
-  const cCmlNode* root = m_level.root();
+  const cCmlNode* root = m_level->root();
   if (const cCmlNode* environment = root->firstChildOfKind(cCmlNode::KIND_ENVIROMENT))
     loadEnvironmentIfChanged(environment->attribute("file"));
-  const int32_t result = setupEnvironment() + spawnPlayer();
+  const int32_t geometry = setupEnvironment();
+  const int32_t result = geometry + spawnPlayer();
+  if (geometry < 0) {
+    const cCmlNode* files = root->firstChildOfKind(cCmlNode::KIND_FILES);
+    setLoadProblem("The level %s is missing its landscape %s.", path.c_str(),
+                   files ? files->attribute("appearance").c_str() : "");
+  }
   if (const cCmlNode* files = root->firstChildOfKind(cCmlNode::KIND_FILES)) {
     const std::string& music = files->attribute("music");
     if (music.size() >= MIN_MUSIC_NAME) cAudioSystem::instance()->playMusic(music);
@@ -134,13 +170,32 @@ int32_t cGame::loadLevel(const std::string& path) {
   return result;
 }
 
+void cGame::dropLevel() {
+  if (cDialogueMgr* dialogue = cDialogueMgr::existing()) dialogue->levelGone();
+  m_cinematic.reset();
+  for (float& c : m_fadeColour) c = 0.0f;
+  clearLevelLists();
+}
+
+void cGame::setLoadProblem(const char* format, ...) {
+  char buffer[cLogMgr::BUFFER_SIZE];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(buffer, sizeof buffer, format, args);
+  va_end(args);
+  m_loadProblem = buffer;
+  cLogMgr::instance()->error(m_loadProblem);
+}
+
 cCmlScript* cGame::loadScriptOnly(const std::string& path) {
-  m_level.clear();
-  if (m_level.load(path, &m_services) != 0) {
-    m_level.clear();
+  dropLevel();
+  std::unique_ptr<cCmlScript> script = std::make_unique<cCmlScript>();
+  if (script->load(path, &m_services) != 0) {
+    m_level = std::make_unique<cCmlScript>();
     return nullptr;
   }
-  return &m_level;
+  m_level = std::move(script);
+  return m_level.get();
 }
 
 void cGame::loadEnvironmentIfChanged(const std::string& file) {
@@ -150,7 +205,7 @@ void cGame::loadEnvironmentIfChanged(const std::string& file) {
 }
 
 int32_t cGame::setupEnvironment() {
-  const cCmlNode* root = m_level.root();
+  const cCmlNode* root = m_level->root();
   if (!root) return 0;
   setupFog(root->firstChildOfKind(cCmlNode::KIND_FOG));
   const cCmlNode* files = root->firstChildOfKind(cCmlNode::KIND_FILES);
@@ -197,7 +252,12 @@ void cGame::setupFog(const cCmlNode* fog) {
 }
 
 void cGame::clearLevelLists() {
-  cObjectManager::instance()->clear();
+  cObjectManager* objects = cObjectManager::instance();
+  // Records and listeners that name the controllers of the level go with them.
+  for (size_t i = 0; i < objects->count(); ++i)
+    if (const cController* controller = objects->object(i)->controller())
+      cEventQueue::instance()->dropEventsOf(controller);
+  objects->clear();
   m_player = nullptr;
   m_camera.target = nullptr;
   m_animatedModels.clear();
@@ -206,7 +266,7 @@ void cGame::clearLevelLists() {
 
 int32_t cGame::spawnPlayer() {
   clearLevelLists();
-  cCmlNode* root = m_level.root();
+  cCmlNode* root = m_level->root();
   if (!root) return 0;
   const cCmlNode* spawn = root->findChild(cCmlNode::KIND_PLAYER, "spawnpoint", m_spawnPoint);
   const cCmlNode* physics = spawn ? spawn->firstChildOfKind(cCmlNode::KIND_PHYSICS) : nullptr;
@@ -430,7 +490,21 @@ void cGame::stepLevelSwitch() {
   }
   renderer->showLoadingScreen();
   cAudioSystem::instance()->stopMusic();
-  loadGame(m_playerName);
+  if (!m_swapProblem.empty()) {
+    m_loadProblem = m_swapProblem;
+    m_swapProblem.clear();
+    returnToMainMenu();
+    return;
+  }
+  if (loadGame(m_playerName) != 0) returnToMainMenu();
+}
+
+// The level that was running stays loaded behind the menu; the menu shows the problem.
+void cGame::returnToMainMenu() {
+  cConsole* console = cConsole::instance();
+  console->openMainMenu();
+  console->setSavedState(GS_PLAYING);
+  cEventQueue::instance()->post(cEventQueue::EVENT_GAME_STATE, nullptr, nullptr, static_cast<float>(GS_MENU));
 }
 
 void cGame::showEndPicture() {
@@ -478,7 +552,7 @@ void cGame::damagePlayer(int32_t amount) {
 void cGame::restartFromSave() { m_levelSwitch = 1; }
 
 void cGame::runCinematic(int32_t index) {
-  const cCmlNode* root = m_level.root();
+  const cCmlNode* root = m_level->root();
   if (!root || index < 0) return;
   const cCmlNode* element = root->child(static_cast<size_t>(index));
   if (!element || element->kind != cCmlNode::KIND_CINEMATIC) {
@@ -490,6 +564,19 @@ void cGame::runCinematic(int32_t index) {
 
 void cGame::swapLevel(const std::string& file, const std::string& spawnPoint) {
   if (m_levelSwitch != 0) return;
+  // A saved game pointing at a level that cannot be read could never be loaded again, so the
+  // target is read before anything is saved.
+  if (file != END_LEVEL) {
+    cCmlScript probe;
+    probe.setLogging(false);
+    if (probe.load(file) != 0) {
+      cLogMgr::instance()->error("Unable to change to the level %s", file.c_str());
+      m_swapProblem = unreadableLevel(file);
+      cLogMgr::instance()->error(m_swapProblem);
+      m_levelSwitch = 1;
+      return;
+    }
+  }
   m_levelFile = file;
   m_spawnPoint = spawnPoint;
   saveGame();
@@ -526,7 +613,8 @@ void cGame::saveGame() {
   cConsole* console = cConsole::instance();
   m_settingsName = console->currentSettingsName();
   if (m_settingsName.empty()) m_settingsName = cRecordList::reservedName("LATEST");
-  console->saveSettings(m_settingsName);
+  // A hero who kept the shipped settings refers to them by name; they are never rewritten.
+  if (m_settingsName != cSettingsFile::DEFAULT) console->saveSettings(m_settingsName);
   if (m_hooks.storeInventory) m_hooks.storeInventory(&m_inventory);
   cSavedGame game;
   game.inventory = m_inventory;
@@ -538,9 +626,23 @@ void cGame::saveGame() {
 }
 
 int32_t cGame::loadGame(const std::string& playerName) {
+  m_loadProblem.clear();
   const int32_t selection = m_inventory.selected;
   cSavedGame game;
-  if (m_savedGames.load(playerName, &game) != 0) return -1;
+  if (m_savedGames.load(playerName, &game) != 0) {
+    if (m_savedGames.findPlayer(playerName) >= 0)
+      setLoadProblem("The saved game of %s is damaged.", playerName.c_str());
+    else
+      setLoadProblem("There is no saved game of %s.", playerName.c_str());
+    return -1;
+  }
+  if (game.levelFile.empty()) {
+    setLoadProblem("The saved game of %s is damaged.", playerName.c_str());
+    return -1;
+  }
+  // Nothing of the session changes until the saved game's level has been read.
+  std::unique_ptr<cCmlScript> script = readLevel(game.levelFile);
+  if (!script) return -1;
   m_inventory = game.inventory;
   m_playerName = game.playerName;
   m_spawnPoint = game.spawnPoint;
@@ -551,9 +653,10 @@ int32_t cGame::loadGame(const std::string& playerName) {
     m_settingsName = cRecordList::reservedName("DEFAULT");
     console->loadSettings(m_settingsName);
   }
-  loadLevel(m_levelFile);
+  startLevel(std::move(script), m_levelFile);
   if (m_hooks.showStats) m_hooks.showStats();
   m_levelSwitch = 0;
+  m_swapProblem.clear();
   m_maxHp = cConfigMgr::instance()->getInt("character", "MAX_HP");
   m_hp = m_maxHp;
   const int32_t entries = static_cast<int32_t>(m_inventory.entries.size());
@@ -561,10 +664,14 @@ int32_t cGame::loadGame(const std::string& playerName) {
   if (m_hooks.restoreInventory) m_hooks.restoreInventory(m_inventory);
   if (m_hooks.restoreHealth) m_hooks.restoreHealth();
   if (m_hooks.takeUpSelectedItem) m_hooks.takeUpSelectedItem();
-  return 0;
+  return m_loadProblem.empty() ? 0 : -1;
 }
 
-void cGame::newGame(const std::string& playerName, const std::string& settingsName) {
+int32_t cGame::newGame(const std::string& playerName, const std::string& settingsName) {
+  m_loadProblem.clear();
+  // Without a first level there is no game to start, and no saved game is written for it.
+  std::unique_ptr<cCmlScript> script = readLevel(FIRST_LEVEL);
+  if (!script) return -1;
   m_inventory = cStoredInventory();
   if (m_hooks.restoreInventory) m_hooks.restoreInventory(m_inventory);
   if (m_hooks.restoreHealth) m_hooks.restoreHealth();
@@ -573,8 +680,11 @@ void cGame::newGame(const std::string& playerName, const std::string& settingsNa
   m_levelFile = FIRST_LEVEL;
   m_settingsName = settingsName;
   m_hp = m_maxHp;
+  m_levelSwitch = 0;
+  m_swapProblem.clear();
   saveGame();
-  loadLevel(FIRST_LEVEL);
+  startLevel(std::move(script), FIRST_LEVEL);
+  return m_loadProblem.empty() ? 0 : -1;
 }
 
 int32_t cGame::listPlayers(std::vector<std::string>* names) const { return m_savedGames.listPlayers(names); }

@@ -127,10 +127,14 @@ class cGame {
   // The script variables every object of the session shares.
   cScriptGlobals& globals() { return m_globals; }
 
-  // Saved games.
+  // Saved games. Loading and starting return 0, or -1 with loadProblem() saying why; a load
+  // that fails leaves the session as it was.
   void saveGame();
   int32_t loadGame(const std::string& playerName);
-  void newGame(const std::string& playerName, const std::string& settingsName);
+  int32_t newGame(const std::string& playerName, const std::string& settingsName);
+  // What went wrong with the last level start, saved game or level change, in one line for the
+  // player (also written to the log); empty when it went well.
+  const std::string& loadProblem() const { return m_loadProblem; }
   int32_t listPlayers(std::vector<std::string>* names) const;
   int32_t findPlayer(const std::string& playerName, uint32_t* count = nullptr, long* recordsStart = nullptr) const;
   // True once a game was started or loaded.
@@ -145,7 +149,7 @@ class cGame {
   cVector3 cameraDirection() const;
 
   // State others read and tests check.
-  cCmlScript& level() { return m_level; }
+  cCmlScript& level() { return *m_level; }
   cCamera& camera() { return m_camera; }
   cCinematic& cinematic() { return m_cinematic; }
   cOctree& levelGeometry() { return m_levelGeometry; }
@@ -197,6 +201,16 @@ class cGame {
 
   cGame();
 
+  // Reads a level file into a script of its own, so the running level is untouched when the
+  // file is missing or broken; null then, with the problem recorded.
+  std::unique_ptr<cCmlScript> readLevel(const std::string& path);
+  // Replaces the running level by a script that was read, and starts it at spawnPoint.
+  int32_t startLevel(std::unique_ptr<cCmlScript> script, const std::string& path);
+  // Ends what refers into the running level: its dialogue, its cinematic and its objects.
+  void dropLevel();
+  void setLoadProblem(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  // A level change that could not happen: the main menu opens with the problem pending.
+  void returnToMainMenu();
   void setupFog(const cCmlNode* fog);
   void placeCamera(const cCmlNode* cameraData);
   std::unique_ptr<cWorldObject> createPlayerObject(cAnimInstance* model);
@@ -209,7 +223,7 @@ class cGame {
   cServices m_services;
   cSavedGames m_savedGames;
 
-  cCmlScript m_level;
+  std::unique_ptr<cCmlScript> m_level;
   std::string m_levelFile;
   std::string m_environmentFile;
   std::string m_appearanceFile;
@@ -235,6 +249,9 @@ class cGame {
   int32_t m_actionRising = 0;
   int32_t m_levelSwitch = 0;
   int32_t m_menuTexture = -1;
+  std::string m_loadProblem;
+  // Set when the target of the pending level change could not be read.
+  std::string m_swapProblem;
 };
 
 #endif

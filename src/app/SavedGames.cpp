@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "core/ListFile.h"
 #include "core/LogMgr.h"
@@ -47,15 +48,6 @@ int32_t signedChar(const std::string& text, size_t index) {
   // Past the end the stored text has its terminator, which counts as 0.
   if (index >= text.size()) return 0;
   return static_cast<int32_t>(static_cast<signed char>(text[index]));
-}
-
-long long fileSize(const std::string& path) {
-  FILE* file = platform::openDataFile(path, "rb");
-  if (!file) return -1;
-  std::fseek(file, 0, SEEK_END);
-  const long long size = std::ftell(file);
-  std::fclose(file);
-  return size;
 }
 
 }  // namespace
@@ -132,9 +124,34 @@ bool cSavedGame::decode(const std::string& record, cSavedGame* out) {
   return true;
 }
 
-int32_t cSavedGames::save(const cSavedGame& game) const {
+std::string cSavedGames::refusal(const cSavedGame& game) {
+  std::string why;
+  if (!cRecordList::players().acceptsName(game.playerName, &why)) return why;
+  std::vector<std::pair<const char*, const std::string*>> all = {
+      {"spawn point", &game.spawnPoint}, {"level file", &game.levelFile}, {"settings name", &game.settingsName}};
+  for (const cStoredInventory::sEntry& entry : game.inventory.entries) all.emplace_back("item name", &entry.itemName);
+  for (const auto& text : all) {
+    if (text.second->size() < cSavedGame::TEXT_BUFFER && text.second->find('\0') == std::string::npos) continue;
+    char buf[200];
+    std::snprintf(buf, sizeof buf, "The game of %.40s cannot be saved: its %s has %d characters, a saved game holds %d",
+                  game.playerName.c_str(), text.first, static_cast<int>(text.second->size()),
+                  static_cast<int>(cSavedGame::TEXT_BUFFER - 1));
+    return buf;
+  }
+  return std::string();
+}
+
+int32_t cSavedGames::save(const cSavedGame& game, std::string* message) const {
+  const std::string why = refusal(game);
+  if (!why.empty()) {
+    cLogMgr::instance()->error("%s; %s is left as it was", why.c_str(), m_path.c_str());
+    if (message) *message = why;
+    return -1;
+  }
+  const cRecordList list = cRecordList::players(m_path);
   std::vector<sListEntry> entries;
-  cRecordList::players(m_path).read(entries);
+  bool damaged = false;
+  list.read(entries, &damaged);
   std::vector<sListEntry> kept;
   bool replaced = false;
   for (sListEntry& entry : entries) {
@@ -150,16 +167,14 @@ int32_t cSavedGames::save(const cSavedGame& game) const {
     }
     kept.push_back(std::move(entry));
   }
+  const bool dropsEntries = kept.size() < entries.size();
   if (!replaced) kept.push_back(sListEntry{game.playerName, game.encode()});
 
-  const std::string temporary = m_path + ".tmp";
-  long long expected = 4;
-  for (const sListEntry& entry : kept) expected += static_cast<long long>(entry.name.size() + 1 + entry.record.size());
-  if (cRecordList::players(temporary).write(kept) != 0 || fileSize(temporary) != expected ||
-      std::rename(platform::resolveDataPath(temporary).c_str(), platform::resolveDataPath(m_path).c_str()) != 0) {
+  // What the rewrite leaves out stays on the disk beside it.
+  if (((damaged || dropsEntries) && list.keepDamagedCopy() != 0) || list.write(kept) != 0) {
     cLogMgr::instance()->error("Could not save the game of %s; the previous %s is kept", game.playerName.c_str(),
                                m_path.c_str());
-    std::remove(platform::resolveDataPath(temporary).c_str());
+    if (message) *message = "The game could not be saved; the previous saved games are kept";
     return -1;
   }
   return 0;

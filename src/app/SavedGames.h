@@ -53,8 +53,13 @@ class cSavedGames {
   explicit cSavedGames(std::string path = FILE_NAME) : m_path(std::move(path)) {}
 
   // Stores the game under its player name, dropping every record whose spawn point is empty,
-  // and rewrites the file through a temporary file so a failed save keeps the old one. 0 or -1.
-  int32_t save(const cSavedGame& game) const;
+  // and rewrites the file atomically. A game whose player name may not be saved (empty,
+  // reserved) or whose texts do not fit their 128-byte buffers is refused before anything is
+  // touched. A damaged file, or one losing entries to the drop, is kept aside first, and every
+  // entry read whole from it stays. 0, or -1 with the reason in *message (also logged).
+  int32_t save(const cSavedGame& game, std::string* message = nullptr) const;
+  // Why the game cannot be saved as it is, or "" when it can.
+  static std::string refusal(const cSavedGame& game);
   // 0, or -1 when the file or the entry is missing or the record is broken (logged).
   int32_t load(const std::string& playerName, cSavedGame* out) const;
   // 0, or -1 without a readable file.

@@ -13,7 +13,6 @@
 #include "render/ParticleMgr.h"
 #include "render/Renderer.h"
 #include "script/CmlNode.h"
-#include "script/CmlTargets.h"
 #include "script/DialogueMgr.h"
 #include "script/Inventory.h"
 #include "script/ItemCatalogue.h"
@@ -103,6 +102,10 @@ std::unique_ptr<cWorldObject> makePlayer(cAnimInstance* model, const cCapsule& c
   hooks.restartFromSave = [] { game()->restartFromSave(); };
   hooks.showStats = [] { g_parts->hud.showStats(); };
   hooks.dialogueInput = [](eGameState* state) { cDialogueMgr::instance()->handleInput(state); };
+  hooks.dialogueSpeaker = []() -> const cWorldObject* {
+    const cGameObject* speaker = cDialogueMgr::instance()->speaker();
+    return speaker ? speaker->worldObject() : nullptr;
+  };
   if (model) controller->setModel(model);
   return object;
 }
@@ -230,12 +233,10 @@ void connectScripts() {
   hooks.selectItem = [](int32_t item) { g_parts->inventory.select(item); };
   hooks.giveSubItem = [](int32_t item, int32_t count) { g_parts->inventory.addSubobjects(item, count); };
   hooks.itemCount = [](int32_t item) { return g_parts->inventory.countOf(item); };
+  hooks.ownsItem = [](int32_t item) { return g_parts->inventory.owns(item); };
   hooks.equippedItem = [] { return g_parts->inventory.equippedIndex(); };
   hooks.useItem = [](cGameObject* user, int32_t skill, int32_t itemElement, int32_t targetWord) {
-    const cCmlNode* element = user->element ? user->element->child(static_cast<size_t>(itemElement)) : nullptr;
-    cVector3 aim;
-    if (!element || !cmlPoint(user, targetWord, &aim)) return;
-    useWeaponItem(user->worldObject(), aim, element->item, skill);
+    useItemElement(user, skill, itemElement, targetWord);
   };
   hooks.runCinematic = [](int32_t index) { game()->runCinematic(index); };
   hooks.swapLevel = [](const std::string& file, const std::string& spawnPoint) { game()->swapLevel(file, spawnPoint); };
@@ -247,7 +248,10 @@ void connectScripts() {
   };
   hooks.actionMusic = [] { game()->intensity(); };
   hooks.enterVehicle = [](cGameObject* vehicle) {
-    if (cPlayerController* player = playerController()) player->enterVehicle(vehicle);
+    cPlayerController* player = playerController();
+    if (!player) return false;
+    player->enterVehicle(vehicle);
+    return player->vehicleObject() == vehicle;
   };
   hooks.heroName = [] { return game()->playerName(); };
   hooks.cinematicRunning = [] { return game()->cinematic().frame() > 0; };

@@ -1,12 +1,14 @@
 #include "audio/AudioSystem.h"
+#include <vector>
 
-#include <AL/alut.h>
+#include <strings.h>
 
 #include <cstdio>
 
 #include "audio/AudioListener.h"
 #include "audio/MusicStream.h"
 #include "audio/Sound.h"
+#include "audio/WaveFile.h"
 #include "core/ConfigMgr.h"
 #include "core/LogMgr.h"
 #include "platform/Platform.h"
@@ -145,41 +147,53 @@ void cAudioSystem::generateNames(const std::string& file) {
   }
 }
 
+namespace {
+
+bool readWhole(const std::string& file, std::vector<uint8_t>& bytes) {
+  FILE* f = platform::openDataFile(file, "rb");
+  if (!f) return false;
+  unsigned char block[65536];
+  for (size_t n; (n = std::fread(block, 1, sizeof block, f)) > 0;) bytes.insert(bytes.end(), block, block + n);
+  std::fclose(f);
+  return true;
+}
+
+ALenum alFormat(const sWaveData& wave) {
+  if (wave.channels == 1) return wave.bits == 8 ? AL_FORMAT_MONO8 : AL_FORMAT_MONO16;
+  return wave.bits == 8 ? AL_FORMAT_STEREO8 : AL_FORMAT_STEREO16;
+}
+
+}  // namespace
+
+// The WAV is read and checked here rather than by ALUT, so a damaged header can never size an
+// allocation and every refusal names its reason.
 void cAudioSystem::readWave(const std::string& file, bool positional, bool loop) {
   ALuint& buffer = m_bufferTable[m_nextBuffer];
   const ALuint source = m_sourceTable[m_nextSource];
-  std::string path = platform::resolveDataPath(file);
-  ALenum format = 0;
-  ALvoid* data = nullptr;
-  ALsizei size = 0;
-  ALsizei frequency = 0;
-  ALboolean fileLoops = AL_FALSE;
-  alGetError();
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-  alutLoadWAVFile(reinterpret_cast<ALbyte*>(&path[0]), &format, &data, &size, &frequency, &fileLoops);
-#pragma GCC diagnostic pop
-  ALenum error = alGetError();
-  // ALUT reports a file it cannot read through its own error, not OpenAL's.
-  if (data == nullptr && error == AL_NO_ERROR) error = alutGetError();
-  if (data == nullptr || error != AL_NO_ERROR) {
-    cLogMgr::instance()->error("Failed to load : %s  OpenAL error: %d", file.c_str(), error);
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-    if (data != nullptr) alutUnloadWAV(format, data, size, frequency);
-#pragma GCC diagnostic pop
+  std::vector<uint8_t> bytes;
+  sWaveData wave;
+  std::string reason = "the file cannot be opened";
+  if (!readWhole(file, bytes) || !readWaveFile(bytes, wave, reason)) {
+    cLogMgr::instance()->error("Failed to load : %s  %s", file.c_str(), reason.c_str());
     if (buffer != 0) alDeleteBuffers(1, &buffer);
     buffer = 0;
     return;
   }
+  bytes.clear();
   if (buffer != 0) {
-    alBufferData(buffer, format, data, size, frequency);
+    alGetError();
+    alBufferData(buffer, alFormat(wave), wave.samples.data(), static_cast<ALsizei>(wave.samples.size()),
+                 wave.frequency);
+    const ALenum error = alGetError();
+    if (error != AL_NO_ERROR) {
+      cLogMgr::instance()->error("Failed to load : %s  OpenAL refused its %d-channel %d-bit sound at %d Hz (%s)",
+                                 file.c_str(), wave.channels, wave.bits, wave.frequency, alGetString(error));
+      alDeleteBuffers(1, &buffer);
+      buffer = 0;
+      return;
+    }
     if (source != 0) alSourcei(source, AL_BUFFER, static_cast<ALint>(buffer));
   }
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-  alutUnloadWAV(format, data, size, frequency);
-#pragma GCC diagnostic pop
   if (source == 0) return;
   alSourcef(source, AL_PITCH, 1.0f);
   alSourcef(source, AL_GAIN, m_effectsVolume);
@@ -220,9 +234,27 @@ void cAudioSystem::setSoundVolume(float gain) {
   }
 }
 
+// "name.ogg", or "name.oga" when only that exists; a name that already ends in either is taken
+// as it is.
+std::string cAudioSystem::musicFile(const std::string& name) {
+  const auto endsWith = [&name](const char* suffix) {
+    return name.size() >= 4 && strcasecmp(name.c_str() + name.size() - 4, suffix) == 0;
+  };
+  if (endsWith(".ogg") || endsWith(".oga")) return name;
+  FILE* f = platform::openDataFile(name + ".ogg", "rb");
+  if (f) {
+    std::fclose(f);
+    return name + ".ogg";
+  }
+  f = platform::openDataFile(name + ".oga", "rb");
+  if (!f) return name + ".ogg";
+  std::fclose(f);
+  return name + ".oga";
+}
+
 void cAudioSystem::playMusic(const std::string& name) {
   if (!hasDevice()) return;
-  auto stream = std::make_unique<cMusicStream>(name + ".ogg");
+  auto stream = std::make_unique<cMusicStream>(musicFile(name));
   if (!stream->open()) return;
   if (m_music) m_music->close();
   m_music = std::move(stream);

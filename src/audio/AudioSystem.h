@@ -53,7 +53,7 @@ class cAudioSystem {
   // The effects volume: the gain of every loaded effect, and of those loaded later.
   void setSoundVolume(float gain);
 
-  // Opens "name.ogg"; on success it replaces the current stream and starts on the next update.
+  // Opens "name.ogg" (or "name.oga"); on success it replaces the current stream and starts on the next update.
   void playMusic(const std::string& name);
   void stopMusic();
   void setMusicVolume(float gain);
@@ -86,6 +86,7 @@ class cAudioSystem {
 
   void generateNames(const std::string& file);
   void readWave(const std::string& file, bool positional, bool loop);
+  static std::string musicFile(const std::string& name);
   void placeListener(const cVector3& at, const cVector3& up);
   void addDebugLines(const cVector3& position, const cVector3& at, const cVector3& up);
   void closeDevice();

@@ -1,5 +1,8 @@
 #include "core/ConfigMgr.h"
 
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 
@@ -20,6 +23,29 @@ eValueType classify(const std::string& value) {
     if (c == '.' || c == 'e') fractional = true;
   }
   return fractional ? VALUE_FLOAT : VALUE_INT;
+}
+
+// Numbers in a file may be any size; what does not fit is held at the nearest value that does.
+int32_t parseInt(const std::string& value) {
+  const long long parsed = std::strtoll(value.c_str(), nullptr, 10);
+  if (parsed > INT32_MAX) return INT32_MAX;
+  if (parsed < INT32_MIN) return INT32_MIN;
+  return static_cast<int32_t>(parsed);
+}
+
+float parseFloat(const std::string& value) {
+  const double parsed = std::strtod(value.c_str(), nullptr);
+  if (std::isnan(parsed)) return 0.0f;
+  if (parsed > FLT_MAX) return FLT_MAX;
+  if (parsed < -FLT_MAX) return -FLT_MAX;
+  return static_cast<float>(parsed);
+}
+
+int32_t truncateToInt(float value) {
+  if (std::isnan(value)) return 0;
+  if (value >= 2147483648.0f) return INT32_MAX;
+  if (value <= -2147483648.0f) return INT32_MIN;
+  return static_cast<int32_t>(value);
 }
 
 }  // namespace
@@ -63,10 +89,10 @@ void cConfigFile::parseLine(const std::string& line, const std::string& path) {
       m_texts[key] = value;
       break;
     case VALUE_FLOAT:
-      m_floats[key] = static_cast<float>(std::atof(value.c_str()));
+      m_floats[key] = parseFloat(value);
       break;
     case VALUE_INT:
-      m_ints[key] = std::atoi(value.c_str());
+      m_ints[key] = parseInt(value);
       break;
   }
 }
@@ -77,7 +103,7 @@ int32_t cConfigFile::getInt(const std::string& key) {
   const auto f = m_floats.find(key);
   if (f != m_floats.end()) {
     cLogMgr::instance()->error("Float value " + key + " requested as int");
-    return static_cast<int32_t>(f->second);
+    return truncateToInt(f->second);
   }
   cLogMgr::instance()->error("Invalid value requested from cfg, " + key);
   return 0;

@@ -16,6 +16,12 @@ cEventQueue* cEventQueue::instance() {
 
 void cEventQueue::destroy() { g_instance.reset(); }
 
+cEventQueue::cEventQueue() {
+  m_handlers[EVENT_GAME_STATE] = [](const cEventRecord& record, eGameState* state) {
+    *state = static_cast<eGameState>(record.value);
+  };
+}
+
 void cEventQueue::post(int type, cController* first, cController* second, float value) {
   cEventRecord record;
   record.first = first;
@@ -45,4 +51,5 @@ void cEventQueue::dropEventsOf(const cController* controller) {
       std::remove_if(m_records.begin(), m_records.end(),
                      [controller](const cEventRecord& r) { return r.first == controller || r.second == controller; }),
       m_records.end());
+  if (m_departureHandler) m_departureHandler(controller);
 }

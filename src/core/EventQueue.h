@@ -29,7 +29,10 @@ class cEventQueue {
     EVENT_BALLISTIC_HIT = 4,
     EVENT_PROJECTILE_HIT = 5,
     EVENT_MELEE_HIT = 6,
-    EVENT_TYPES = 7
+    // Switches the game to the state carried as the value (the session's way back to the menu,
+    // whose frame steps own the state).
+    EVENT_GAME_STATE = 7,
+    EVENT_TYPES = 8
   };
   typedef std::function<void(const cEventRecord& record, eGameState* state)> tHandler;
 
@@ -39,15 +42,20 @@ class cEventQueue {
   void post(int type, cController* first, cController* second, float value);
   void process(eGameState* state);
   void setHandler(int type, tHandler handler);
-  // Forgets the records that name a controller that is going away.
+  // Forgets the records that name a controller that is going away, and tells whoever still
+  // holds on to it (a dialogue with its speaker).
   void dropEventsOf(const cController* controller);
+  void setDepartureHandler(std::function<void(const cController* controller)> handler) {
+    m_departureHandler = std::move(handler);
+  }
   size_t pending() const { return m_records.size(); }
 
  private:
-  cEventQueue() = default;
+  cEventQueue();
 
   std::vector<cEventRecord> m_records;
   tHandler m_handlers[EVENT_TYPES];
+  std::function<void(const cController* controller)> m_departureHandler;
 };
 
 #endif

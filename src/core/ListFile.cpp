@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "core/LogMgr.h"
+#include "platform/DurableFile.h"
 #include "platform/Platform.h"
 
 namespace {
@@ -28,6 +29,32 @@ bool readLe32(FILE* file, uint32_t* value) {
 
 void appendLe32(std::string& out, uint32_t value) {
   for (int i = 0; i < 4; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+bool readLe32(const std::string& bytes, size_t* at, uint32_t* value) {
+  if (bytes.size() < 4 || *at > bytes.size() - 4) return false;
+  uint32_t v = 0;
+  for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(static_cast<unsigned char>(bytes[*at + i])) << (8 * i);
+  *value = v;
+  *at += 4;
+  return true;
+}
+
+// The file's bytes, at most limit of them (*whole tells whether that was all); -1 when the file
+// cannot be opened.
+int readWholeFile(const std::string& path, size_t limit, std::string* bytes, bool* whole) {
+  bytes->clear();
+  tFile file(platform::openDataFile(path, "rb"));
+  if (!file) return -1;
+  char buf[65536];
+  for (;;) {
+    const size_t want = std::min(sizeof buf, limit - bytes->size());
+    const size_t got = want > 0 ? std::fread(buf, 1, want, file.get()) : 0;
+    bytes->append(buf, got);
+    if (got < want || want == 0) break;
+  }
+  *whole = !std::ferror(file.get()) && std::fgetc(file.get()) == EOF && !std::ferror(file.get());
+  return 0;
 }
 
 long fileLength(FILE* f) {
@@ -60,73 +87,92 @@ std::string cRecordList::boundedName(const std::string& name) const {
   return bounded;
 }
 
-void cRecordList::logBroken() const {
-  cLogMgr::instance()->error("List file \"%s\" is invalid or corrupt", m_path.c_str());
+size_t cRecordList::nameLimit() const { return m_fixedNames ? SETTINGS_NAME_FIELD - 1 : PLAYER_NAME_MAX; }
+
+bool cRecordList::acceptsName(const std::string& name, std::string* message) const {
+  const char* const kind = m_fixedNames ? "Settings" : "Player";
+  char why[200];
+  if (name.empty()) {
+    std::snprintf(why, sizeof why, "%s names cannot be empty", kind);
+  } else if (isReserved(name)) {
+    std::snprintf(why, sizeof why, "Names beginning with the pound sign belong to the game and cannot be saved to");
+  } else if (name.find('\0') != std::string::npos) {
+    std::snprintf(why, sizeof why, "%s names cannot hold a zero byte", kind);
+  } else if (name.size() > nameLimit()) {
+    std::snprintf(why, sizeof why, "%s names are at most %d characters; \"%.40s%s\" has %d", kind,
+                  static_cast<int>(nameLimit()), name.c_str(), name.size() > 40 ? "..." : "",
+                  static_cast<int>(name.size()));
+  } else {
+    return true;
+  }
+  // The log is HTML; the reserved mark byte is left out of the row rather than written raw.
+  cLogMgr::instance()->error("Refused to save under a name in %s: %s", m_path.c_str(), why);
+  if (message) *message = why;
+  return false;
 }
 
-// Reads the count and the name table; the file is left at record 0.
-int cRecordList::readNames(FILE* file, long length, std::vector<std::string>& names) const {
+bool cRecordList::storable(const std::string& name) const {
+  return !name.empty() && name.size() <= nameLimit() && name.find('\0') == std::string::npos;
+}
+
+bool cRecordList::parse(const std::string& bytes, std::vector<sListEntry>& entries, uint32_t* declared,
+                        size_t* recordsStart) const {
+  entries.clear();
+  *declared = 0;
+  *recordsStart = bytes.size();
+  size_t at = 0;
   uint32_t count = 0;
-  if (!readLe32(file, &count)) return -1;
-  // Every entry takes at least its shortest name and record, so the count cannot promise more
-  // entries than the file holds.
-  const uint64_t smallest = m_fixedNames ? SETTINGS_NAME_FIELD + m_recordSize : 1 + 4;
-  if (static_cast<uint64_t>(count) * smallest > static_cast<uint64_t>(length - 4)) return -1;
-  names.clear();
+  if (!readLe32(bytes, &at, &count)) return false;
+  *declared = count;
+  // Every name takes at least its field or its terminator, so a count that promises more names
+  // than the file could hold is damage in the count itself: nothing after it can be placed.
+  const uint64_t smallestName = m_fixedNames ? SETTINGS_NAME_FIELD : 1;
+  if (static_cast<uint64_t>(count) * smallestName > bytes.size() - at) return false;
+  std::vector<std::string> names;
   names.reserve(count);
   for (uint32_t i = 0; i < count; ++i) {
     if (m_fixedNames) {
-      char field[SETTINGS_NAME_FIELD];
-      if (std::fread(field, 1, sizeof field, file) != sizeof field) return -1;
+      if (bytes.size() - at < SETTINGS_NAME_FIELD) return false;
+      const char* field = bytes.data() + at;
       names.emplace_back(field, strnlen(field, SETTINGS_NAME_FIELD - 1));
+      at += SETTINGS_NAME_FIELD;
       continue;
     }
-    std::string name;
-    for (;;) {
-      const int c = std::fgetc(file);
-      if (c == EOF || name.size() > PLAYER_NAME_MAX) return -1;
-      if (c == 0) break;
-      name += static_cast<char>(c);
-    }
-    names.push_back(std::move(name));
+    const size_t end = bytes.find('\0', at);
+    if (end == std::string::npos || end - at > PLAYER_NAME_MAX) return false;
+    names.emplace_back(bytes, at, end - at);
+    at = end + 1;
   }
-  return 0;
-}
-
-int cRecordList::readOneRecord(FILE* file, long length, std::string& record) const {
-  const long here = std::ftell(file);
-  size_t size = m_recordSize;
-  if (size == 0) {
-    uint32_t declared = 0;
-    if (!readLe32(file, &declared) || declared < 4 || declared > static_cast<uint64_t>(length - here)) return -1;
-    std::fseek(file, here, SEEK_SET);
-    size = declared;
-  }
-  if (static_cast<uint64_t>(length - here) < size) return -1;
-  record.resize(size);
-  return std::fread(&record[0], 1, size, file) == size ? 0 : -1;
-}
-
-int cRecordList::read(std::vector<sListEntry>& entries) const {
-  entries.clear();
-  tFile file(platform::openDataFile(m_path, "rb"));
-  if (!file) return -1;
-  const long length = fileLength(file.get());
-  std::vector<std::string> names;
-  if (length < 4 || readNames(file.get(), length, names) != 0) {
-    logBroken();
-    return -1;
-  }
+  *recordsStart = at;
   for (std::string& name : names) {
-    sListEntry entry;
-    entry.name = std::move(name);
-    if (readOneRecord(file.get(), length, entry.record) != 0) {
-      entries.clear();
-      logBroken();
-      return -1;
+    size_t size = m_recordSize;
+    if (size == 0) {
+      size_t sizeAt = at;
+      uint32_t declaredSize = 0;
+      if (!readLe32(bytes, &sizeAt, &declaredSize) || declaredSize < 4) return false;
+      size = declaredSize;
     }
-    entries.push_back(std::move(entry));
+    if (bytes.size() - at < size) return false;
+    entries.push_back(sListEntry{std::move(name), bytes.substr(at, size)});
+    at += size;
   }
+  return at == bytes.size();
+}
+
+int cRecordList::read(std::vector<sListEntry>& entries, bool* damaged) const {
+  entries.clear();
+  if (damaged) *damaged = false;
+  std::string bytes;
+  bool whole = false;
+  if (readWholeFile(m_path, MAX_FILE_BYTES, &bytes, &whole) != 0) return -1;
+  uint32_t declared = 0;
+  size_t recordsStart = 0;
+  if (parse(bytes, entries, &declared, &recordsStart) && whole) return 0;
+  if (damaged) *damaged = true;
+  cLogMgr::instance()->error(
+      "List file \"%s\" is invalid or corrupt: it promises %u entries in %u bytes; the %d read whole before the damage "
+      "are kept",
+      m_path.c_str(), declared, static_cast<unsigned>(bytes.size()), static_cast<int>(entries.size()));
   return 0;
 }
 
@@ -134,71 +180,83 @@ int cRecordList::write(const std::vector<sListEntry>& entries) const {
   std::string out;
   appendLe32(out, static_cast<uint32_t>(entries.size()));
   for (const sListEntry& entry : entries) {
-    const std::string name = boundedName(entry.name);
-    out += name;
+    if (!storable(entry.name) || (m_recordSize > 0 && entry.record.size() != m_recordSize)) {
+      cLogMgr::instance()->error("Not writing list file \"%s\": an entry's name or record does not fit the file",
+                                 m_path.c_str());
+      return -1;
+    }
+    out += entry.name;
     if (m_fixedNames) {
-      out.append(SETTINGS_NAME_FIELD - name.size(), '\0');
+      out.append(SETTINGS_NAME_FIELD - entry.name.size(), '\0');
     } else {
       out += '\0';
     }
   }
   for (const sListEntry& entry : entries) out += entry.record;
-  tFile file(platform::openDataFile(m_path, "wb"));
-  if (!file) {
-    cLogMgr::instance()->error("Cannot write list file \"%s\"", m_path.c_str());
+  std::string why;
+  if (platform::writeFileAtomically(m_path, out, &why) != 0) {
+    cLogMgr::instance()->error("Cannot write list file \"%s\" (%s); the previous file is kept", m_path.c_str(),
+                               why.c_str());
     return -1;
   }
-  return std::fwrite(out.data(), 1, out.size(), file.get()) == out.size() ? 0 : -1;
+  return 0;
+}
+
+int cRecordList::keepDamagedCopy() const {
+  const std::string kept = platform::keepCopy(m_path, ".damaged-" + platform::fileTimeStamp());
+  if (kept.empty()) {
+    cLogMgr::instance()->error("Could not keep a copy of the damaged \"%s\"; it is not overwritten", m_path.c_str());
+    return -1;
+  }
+  cLogMgr::instance()->info("The damaged \"%s\" is kept as \"%s\"", m_path.c_str(), kept.c_str());
+  return 0;
 }
 
 int cRecordList::find(const std::string& name, uint32_t* count, long* recordsStart) const {
-  tFile file(platform::openDataFile(m_path, "rb"));
-  if (!file) return -1;
-  const long length = fileLength(file.get());
-  std::vector<std::string> names;
-  if (length < 4 || readNames(file.get(), length, names) != 0) {
-    logBroken();
-    return -1;
-  }
-  if (count) *count = static_cast<uint32_t>(names.size());
-  if (recordsStart) *recordsStart = std::ftell(file.get());
-  const std::string sought = boundedName(name);
-  for (size_t i = 0; i < names.size(); ++i) {
-    if (names[i] == sought) return static_cast<int>(i);
+  std::string bytes;
+  bool whole = false;
+  if (readWholeFile(m_path, MAX_FILE_BYTES, &bytes, &whole) != 0) return -1;
+  std::vector<sListEntry> entries;
+  uint32_t declared = 0;
+  size_t start = 0;
+  parse(bytes, entries, &declared, &start);
+  if (count) *count = static_cast<uint32_t>(entries.size());
+  if (recordsStart) *recordsStart = static_cast<long>(start);
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (entries[i].name == name) return static_cast<int>(i);
   }
   return -1;
 }
 
 int cRecordList::listNames(std::vector<std::string>& names) const {
   names.clear();
-  tFile file(platform::openDataFile(m_path, "rb"));
-  if (!file) return -1;
-  const long length = fileLength(file.get());
-  std::vector<std::string> all;
-  if (length < 4 || readNames(file.get(), length, all) != 0) {
-    logBroken();
-    return -1;
-  }
-  for (std::string& name : all) {
-    if (m_fixedNames && isReserved(name)) continue;
-    names.push_back(std::move(name));
+  std::vector<sListEntry> entries;
+  if (read(entries) != 0) return -1;
+  for (sListEntry& entry : entries) {
+    if (m_fixedNames && isReserved(entry.name)) continue;
+    names.push_back(std::move(entry.name));
   }
   return 0;
 }
 
 int cRecordList::saveEntry(const std::string& name, const std::string& record) const {
+  if (!storable(name)) {
+    cLogMgr::instance()->error("Not saving an entry of \"%s\" under a name that does not fit it", m_path.c_str());
+    return -1;
+  }
   std::vector<sListEntry> entries;
-  read(entries);
-  const std::string stored = boundedName(name);
+  bool damaged = false;
+  read(entries, &damaged);
+  if (damaged && keepDamagedCopy() != 0) return -1;
   bool replaced = false;
   for (sListEntry& entry : entries) {
-    if (entry.name == stored) {
+    if (entry.name == name) {
       entry.record = record;
       replaced = true;
       break;
     }
   }
-  if (!replaced) entries.push_back(sListEntry{stored, record});
+  if (!replaced) entries.push_back(sListEntry{name, record});
   return write(entries);
 }
 
@@ -213,7 +271,8 @@ int cRecordList::readRecord(int index, std::string& record) const {
       4 + SETTINGS_NAME_FIELD * static_cast<uint64_t>(count) + m_recordSize * static_cast<uint64_t>(index);
   if (offset + m_recordSize > static_cast<uint64_t>(length) ||
       std::fseek(file.get(), static_cast<long>(offset), SEEK_SET) != 0) {
-    logBroken();
+    cLogMgr::instance()->error("List file \"%s\" is invalid or corrupt: record %d lies beyond its end", m_path.c_str(),
+                               index);
     return -1;
   }
   record.resize(m_recordSize);
@@ -251,6 +310,21 @@ bool parseCode(const std::string& word, long* code) {
 
 }  // namespace
 
+// A file names all 16 commands; one that names fewer goes straight on with its key pairs. The
+// command names are the longest run of words, at most 16, holding no number and followed by a
+// pair whose second word is a number. So a key named by a digit ("0 48") right after the 16th
+// command is still a key, and a short list still finds its first pair.
+size_t cKeyNames::commandWordCount(const std::vector<std::string>& words) {
+  size_t plain = 0;
+  long code = 0;
+  while (plain < words.size() && plain < static_cast<size_t>(COMMANDS) && !parseCode(words[plain], &code)) ++plain;
+  for (size_t count = plain;; --count) {
+    if (count + 1 >= words.size() || parseCode(words[count + 1], &code)) return count;
+    if (count == 0) break;
+  }
+  return std::min(words.size(), static_cast<size_t>(COMMANDS));
+}
+
 int cKeyNames::load(const std::string& path) {
   tFile file(platform::openDataFile(path, "rb"));
   if (!file) return -1;
@@ -266,17 +340,8 @@ int cKeyNames::load(const std::string& path) {
     }
   }
 
-  // The first number is the code of the first key, so the word before it is that key's name:
-  // when it comes early, the file lists fewer commands than there are.
-  size_t commands = COMMANDS;
+  const size_t commands = commandWordCount(words);
   long code = 0;
-  for (size_t i = 1; i <= COMMANDS && i < words.size(); ++i) {
-    if (parseCode(words[i], &code)) {
-      commands = i - 1;
-      break;
-    }
-  }
-  if (commands > words.size()) commands = words.size();
   if (commands < static_cast<size_t>(COMMANDS))
     cLogMgr::instance()->error("%s names only %d of the %d commands", path.c_str(), static_cast<int>(commands),
                                COMMANDS);

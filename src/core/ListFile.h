@@ -24,6 +24,8 @@ class cRecordList {
   static constexpr size_t SETTINGS_NAME_FIELD = 10;
   static constexpr size_t SETTINGS_RECORD_SIZE = 214;
   static constexpr unsigned char RESERVED_MARK = 0xA3;
+  // Far beyond any real list; a larger file is read only this far, as damaged.
+  static constexpr size_t MAX_FILE_BYTES = 64u << 20;
 
   static cRecordList players(const std::string& path = "players.cfl");
   static cRecordList settings(const std::string& path = "settings.cfl");
@@ -33,15 +35,31 @@ class cRecordList {
 
   // The name as this list stores it: longer names are cut to fit their field.
   std::string boundedName(const std::string& name) const;
+  // Longest name a player may give an entry of this list (9 in settings.cfl, 127 in players.cfl).
+  size_t nameLimit() const;
+  // Whether a name the player typed may be saved in this list: not empty, not one of the
+  // program's reserved names, and no longer than nameLimit() (a longer name is refused, never
+  // cut, so two long names can never overwrite each other). A refusal is logged; *message, when
+  // given, receives the one line to show the player.
+  bool acceptsName(const std::string& name, std::string* message = nullptr) const;
 
-  // Every entry in order; -1 when the file is missing or broken (a broken one is logged).
-  int read(std::vector<sListEntry>& entries) const;
+  // Every entry in order: 0 when the file could be opened, -1 when it is missing. A damaged
+  // file (cut short, a record overrunning the file, bytes after the last record) still gives
+  // every entry read whole before the damage; it is logged with the number of entries kept,
+  // and *damaged is set.
+  int read(std::vector<sListEntry>& entries, bool* damaged = nullptr) const;
+  // Rewrites the whole file atomically. A name that cannot be stored exactly (empty, longer
+  // than its field, holding a zero byte) is refused before anything is written. 0 or -1.
   int write(const std::vector<sListEntry>& entries) const;
+  // Keeps the file as it stands beside itself, as path + ".damaged-" + date and time, never
+  // over an earlier kept copy. 0, or -1 (logged) when no copy could be made.
+  int keepDamagedCopy() const;
   // Index of the named entry or -1; also the entry count and the file offset of record 0.
   int find(const std::string& name, uint32_t* count = nullptr, long* recordsStart = nullptr) const;
-  // The names in order (settings.cfl leaves the reserved ones out); -1 without a readable file.
+  // The names in order (settings.cfl leaves the reserved ones out); -1 without the file.
   int listNames(std::vector<std::string>& names) const;
-  // Replaces the record of the named entry or appends a new entry, then rewrites the file.
+  // Replaces the record of the named entry or appends a new entry, then rewrites the file. A
+  // damaged file is kept aside first, and the new file holds every entry saved from it.
   int saveEntry(const std::string& name, const std::string& record) const;
   // Fixed-size records only: record i read straight from its offset.
   int readRecord(int index, std::string& record) const;
@@ -50,9 +68,10 @@ class cRecordList {
 
  private:
   cRecordList(std::string path, bool fixedNames, size_t recordSize);
-  int readNames(FILE* file, long length, std::vector<std::string>& names) const;
-  int readOneRecord(FILE* file, long length, std::string& record) const;
-  void logBroken() const;
+  // Splits the file's bytes into entries up to the first damage; false when damaged.
+  bool parse(const std::string& bytes, std::vector<sListEntry>& entries, uint32_t* declared,
+             size_t* recordsStart) const;
+  bool storable(const std::string& name) const;
 
   std::string m_path;
   bool m_fixedNames;
@@ -75,6 +94,8 @@ class cKeyNames {
 
  private:
   static void fillSlot(char* slot, const std::string& word);
+  // How many of the file's first words name commands.
+  static size_t commandWordCount(const std::vector<std::string>& words);
 
   char m_commands[COMMANDS][SLOT];
   char m_keys[KEYS][SLOT];

@@ -1,5 +1,6 @@
 #include "core/LogMgr.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -16,6 +17,12 @@ const char* const ROW_TEMPLATES[] = {
     "<tr><td class=\"error\" valign=\"top\">%s</td><td class=\"error\" valign=\"top\">%s</td>\n",
 };
 
+uint64_t steadyMs() {
+  return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                   std::chrono::steady_clock::now().time_since_epoch())
+                                   .count());
+}
+
 }  // namespace
 
 cLogMgr* cLogMgr::instance() {
@@ -28,13 +35,20 @@ cLogMgr* cLogMgr::instance() {
 
 void destroyLogMgr() {
   if (!g_logMgr) return;
+  // The counts of repeated rows come before the last row.
+  g_logMgr->settleRepeats(0, true);
   g_logMgr->debug("cLogMgr properly destroyed.");
   g_logMgr.reset();
 }
 
-cLogMgr::cLogMgr() : std::ofstream("morrowgleam.html", std::ios::out | std::ios::trunc) { writeHeader(); }
+cLogMgr::cLogMgr() : std::ofstream("morrowgleam.html", std::ios::out | std::ios::trunc), m_clock(steadyMs) {
+  writeHeader();
+}
+
+void cLogMgr::setClock(std::function<uint64_t()> clock) { m_clock = clock ? std::move(clock) : steadyMs; }
 
 cLogMgr::~cLogMgr() {
+  settleRepeats(0, true);
   write("\n</table><br>Log Manager terminated at %s.\n<br>Good bye...\n</td></table>\n\n</body>\n\n</html>",
         platform::timeOfDayString().c_str());
   close();
@@ -84,18 +98,78 @@ void cLogMgr::write(const char* format, ...) {
   std::ofstream::write(buffer, static_cast<std::streamsize>(length));
 }
 
+std::string cLogMgr::escapeHtml(const std::string& text) {
+  std::string escaped;
+  escaped.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '&':
+        escaped += "&amp;";
+        break;
+      case '<':
+        escaped += "&lt;";
+        break;
+      case '>':
+        escaped += "&gt;";
+        break;
+      default:
+        escaped += c;
+    }
+  }
+  return escaped;
+}
+
 void cLogMgr::row(eLevel level, const char* message) {
-  // A message too long for one row is cut so that the row still closes its cells.
+  const uint64_t now = m_clock();
+  settleRepeats(now, false);
+  for (sRecent& recent : m_recent) {
+    if (recent.level == level && recent.message == message) {
+      ++recent.repeats;
+      recent.lastSeen = now;
+      return;
+    }
+  }
+  writeRow(level, message);
+  if (m_recent.size() >= RECENT_ROWS) {
+    writeRepeats(m_recent.front());
+    m_recent.erase(m_recent.begin());
+  }
+  m_recent.push_back({level, message, now, 0});
+}
+
+void cLogMgr::settleRepeats(uint64_t now, bool all) {
+  for (size_t i = 0; i < m_recent.size();) {
+    if (all || now - m_recent[i].lastSeen > REPEAT_WINDOW_MS) {
+      writeRepeats(m_recent[i]);
+      m_recent.erase(m_recent.begin() + static_cast<std::ptrdiff_t>(i));
+    } else {
+      ++i;
+    }
+  }
+}
+
+void cLogMgr::writeRepeats(const sRecent& recent) {
+  if (recent.repeats == 0) return;
+  char counted[BUFFER_SIZE];
+  std::snprintf(counted, sizeof counted, "Repeated %u more times: %s", recent.repeats, recent.message.c_str());
+  writeRow(recent.level, counted);
+}
+
+void cLogMgr::writeRow(eLevel level, const std::string& message) {
+  // A message too long for one row is cut so that the row still closes its cells, and never
+  // inside an entity.
   const char* const rowTemplate = ROW_TEMPLATES[level];
   const std::string time = platform::timeOfDayString();
   const size_t overhead = std::strlen(rowTemplate) - 4 + time.size();
   const size_t room = BUFFER_SIZE - 1 - overhead;
-  if (std::strlen(message) > room) {
-    const std::string cut(message, room);
-    write(rowTemplate, time.c_str(), cut.c_str());
-  } else {
-    write(rowTemplate, time.c_str(), message);
+  std::string text = escapeHtml(message);
+  if (text.size() > room) {
+    size_t cut = room;
+    const size_t amp = text.rfind('&', cut - 1);
+    if (amp != std::string::npos && text.find(';', amp) >= cut) cut = amp;
+    text.resize(cut);
   }
+  write(rowTemplate, time.c_str(), text.c_str());
   // Each row reaches the disk at once, so a run that dies still leaves its story behind.
   flush();
 }

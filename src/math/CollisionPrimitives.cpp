@@ -184,7 +184,24 @@ int capsuleOverlapsTriangle(const cCapsule& capsule, const cVector3* vertices, c
   return 0;
 }
 
+namespace {
+
+// The boxes round the two capsules (each end grown by its radius) do not meet: no copy, no
+// square root, and it answers for almost every pair of bodies in a large level.
+bool boxesApart(const cCapsule& a, const cCapsule& b) {
+  const float ra = a.radius, rb = b.radius;
+  return std::min(a.start.x, a.end.x) - ra > std::max(b.start.x, b.end.x) + rb ||
+         std::min(b.start.x, b.end.x) - rb > std::max(a.start.x, a.end.x) + ra ||
+         std::min(a.start.y, a.end.y) - ra > std::max(b.start.y, b.end.y) + rb ||
+         std::min(b.start.y, b.end.y) - rb > std::max(a.start.y, a.end.y) + ra ||
+         std::min(a.start.z, a.end.z) - ra > std::max(b.start.z, b.end.z) + rb ||
+         std::min(b.start.z, b.end.z) - rb > std::max(a.start.z, a.end.z) + ra;
+}
+
+}  // namespace
+
 bool bodiesOverlap(const cCapsule& a, const cCapsule& b) {
+  if (boxesApart(a, b)) return false;
   cCapsule ua = a, ub = b;
   ua.update();
   ub.update();

@@ -214,6 +214,8 @@ void cCollisionWorld::removeBody(const cCollisionBody* body) {
 }
 
 void cCollisionWorld::step() {
+  for (size_t i = 0; i < m_bodies.size(); ++i)
+    if (m_bodies[i].flags & cCollisionBody::FLAG_CHARACTER) pushOutOfSolids(i);
   // Bodies resolved earlier in the step are met at their new places.
   for (size_t i = 0; i < m_bodies.size(); ++i) {
     if (!m_bodies[i].pending) continue;
@@ -349,7 +351,31 @@ void cCollisionWorld::moveSimple(size_t i) {
   body.applyMove(travelled);
 }
 
+namespace {
+
+// A character steps over what stays below its knees: a third of its height above its lowest point.
+constexpr float KNEE_SHARE = 0.3f;
+
+float lowestPoint(const cCapsule& c) { return std::fmin(c.start.y, c.end.y) - c.radius; }
+float highestPoint(const cCapsule& c) { return std::fmax(c.start.y, c.end.y) + c.radius; }
+
+bool belowKnees(const cCapsule& small, const cCapsule& walker) {
+  const float bottom = lowestPoint(walker);
+  return highestPoint(small) <= bottom + KNEE_SHARE * (highestPoint(walker) - bottom);
+}
+
+// Distance between the axes of two capsules, the measure of how deep they overlap.
+float axisGap(const cCapsule& a, const cCapsule& b) {
+  cCapsule ua = a, ub = b;
+  ua.update();
+  ub.update();
+  return std::sqrt(closestPointsSegments(ua, ub).distanceSq);
+}
+
+}  // namespace
+
 bool cCollisionWorld::touchBodies(size_t i, const cCapsule& capsule) {
+  const bool walker = (m_bodies[i].flags & cCollisionBody::FLAG_CHARACTER) != 0;
   for (size_t j = 0; j < m_bodies.size(); ++j) {
     if (j == i) continue;
     cCollisionBody& other = m_bodies[j];
@@ -357,13 +383,55 @@ bool cCollisionWorld::touchBodies(size_t i, const cCapsule& capsule) {
     if (other.flags & cCollisionBody::FLAG_IGNORED) continue;
     if (!bodiesOverlap(capsule, other.capsule)) continue;
     post(TOUCH_BODY, m_bodies[i].controller(), other.controller());
+    // A knee-high thing on the ground (a bundle of herbs) is walked over, and stays there to be
+    // picked up.
+    if (walker && belowKnees(other.capsule, capsule)) continue;
     if (m_bodies[i].flags & cCollisionBody::FLAG_SOLID) other.cancelMove();
+    // A body that already stands inside another (pushed there, or placed there) may always move
+    // out of it; only going deeper is stopped.
+    if (bodiesOverlap(m_bodies[i].capsule, other.capsule) &&
+        axisGap(capsule, other.capsule) > axisGap(m_bodies[i].capsule, other.capsule))
+      continue;
     if (other.flags & cCollisionBody::FLAG_SOLID) {
       m_bodies[i].cancelMove();
       return true;
     }
   }
   return false;
+}
+
+// A character found standing inside a solid body (the elder stepped into him, a cinematic put him
+// there) is pushed out sideways a little every frame, along with whatever he asked for.
+void cCollisionWorld::pushOutOfSolids(size_t i) {
+  constexpr float PUSH_PER_FRAME = 0.05f;
+  cCollisionBody& body = m_bodies[i];
+  if (!body.owner || !body.owner->controllerEnabled()) return;
+  cVector3 push;
+  for (size_t j = 0; j < m_bodies.size(); ++j) {
+    if (j == i) continue;
+    const cCollisionBody& other = m_bodies[j];
+    if (!(other.flags & cCollisionBody::FLAG_SOLID) || (other.flags & cCollisionBody::FLAG_IGNORED)) continue;
+    if (!other.owner || !other.owner->controllerEnabled()) continue;
+    if (belowKnees(other.capsule, body.capsule) || !bodiesOverlap(body.capsule, other.capsule)) continue;
+    cCapsule a = body.capsule, b = other.capsule;
+    a.update();
+    b.update();
+    const cClosestPoints closest = closestPointsSegments(a, b);
+    cVector3 away = closest.onA - closest.onB;
+    away.y = 0.0f;
+    const float apart = cVector3::length(away);
+    // Axes that meet give no side to go to: the way the other faces away from it will do.
+    away = apart > 1e-4f ? away / apart : cVector3(1.0f, 0.0f, 0.0f);
+    const float depth = a.radius + b.radius - std::sqrt(closest.distanceSq);
+    push += away * std::fmin(std::fmax(depth, 0.0f), PUSH_PER_FRAME);
+  }
+  if (cVector3::dot(push, push) <= 0.0f) return;
+  if (body.pending) {
+    body.movement.start += push;
+    body.movement.end += push;
+  } else {
+    body.requestMove(push, body.flags, body.snap);
+  }
 }
 
 bool cCollisionWorld::sphereOverlapsLevel(const cSphere& sphere) {

@@ -54,6 +54,7 @@ class cCollisionWorld {
   void relink();
   void post(int type, cController* first, cController* second);
   void collectFor(const cCollisionBody& body);
+  void pushOutOfSolids(size_t index);
 
   tEventSink m_events;
   cOctree m_geometry;

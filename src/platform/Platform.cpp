@@ -96,6 +96,11 @@ std::string dateString() { return formatLocalTime("%m/%d/%y"); }
 
 uint32_t ticks() { return SDL_GetTicks(); }
 
+bool isRegularFile(FILE* file) {
+  struct stat info;
+  return file && fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode);
+}
+
 void sleepMs(uint32_t ms) { SDL_Delay(ms); }
 
 void* glProcAddress(const char* name) { return SDL_GL_GetProcAddress(name); }

@@ -19,6 +19,9 @@ std::string resolveDataPath(const std::string& path);
 
 // fopen on a data path, after resolveDataPath.
 FILE* openDataFile(const std::string& path, const char* mode);
+// Whether an open file is a plain file: a folder or a device opens like one and reports a size
+// that means nothing.
+bool isRegularFile(FILE* file);
 
 // Creates the directories leading to a data path that is about to be written.
 void makeParentDirectories(const std::string& path);

@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <cstdint>
 
 namespace {
 
@@ -93,15 +94,18 @@ bool cAnimChannel::step(float now) {
   const bool hasRecords = currentAnimation >= 0 && currentAnimation < recordCount();
   const int first = hasRecords ? records[currentAnimation].firstFrame : 0;
   const int end = hasRecords ? records[currentAnimation].endFrame : 1;
-  int next = currentFrame + 1;
+  // Frame numbers come from files and scripts; the step past the last one may not fit an int.
+  const int64_t following = static_cast<int64_t>(currentFrame) + 1;
+  int next = first;
   bool ended = false;
-  if (next >= end) {
+  if (following >= end) {
     if (!loop) {
       playing = false;
       ended = true;
-    } else {
-      next = first;
+      next = currentFrame < INT32_MAX ? currentFrame + 1 : currentFrame;
     }
+  } else {
+    next = static_cast<int>(following);
   }
   nextFrame = next;
   if (hasRecords) {

@@ -6,6 +6,8 @@
 #include <numeric>
 
 #include "render/GlExtensions.h"
+#include "render/Mesh.h"
+#include "render/ShadowScissor.h"
 
 static_assert(sizeof(cVector3) == 3 * sizeof(float), "pose buffers go to GL as packed floats");
 
@@ -23,12 +25,6 @@ bool positionLess(const cVector3& a, const cVector3& b) {
   if (a.y != b.y) return a.y < b.y;
   return a.z < b.z;
 }
-
-bool hasCorner(const cVector3* frame, const uint32_t* face, const cVector3& p) {
-  return cVector3::approxEquals(frame[face[0]], p) || cVector3::approxEquals(frame[face[1]], p) ||
-         cVector3::approxEquals(frame[face[2]], p);
-}
-
 }  // namespace
 
 int cAnimMesh::clampFrame(int frame) const {
@@ -71,21 +67,10 @@ void cAnimMesh::computeFrameNormals(bool clockwise) {
 
 void cAnimMesh::computeShadowData() {
   const int faceTotal = faceCount();
-  edgeNeighbours.assign(3 * static_cast<size_t>(faceTotal), static_cast<uint32_t>(faceTotal));
-  const cVector3* first = vertices.data();
-  for (int f = 0; f < faceTotal; ++f) {
-    for (int e = 0; e < 3; ++e) {
-      const cVector3& e1 = first[faces[3 * f + e]];
-      const cVector3& e2 = first[faces[3 * f + (e + 1) % 3]];
-      for (int g = 0; g < faceTotal; ++g) {
-        if (g == f) continue;
-        if (hasCorner(first, &faces[3 * g], e1) && hasCorner(first, &faces[3 * g], e2)) {
-          edgeNeighbours[3 * f + e] = static_cast<uint32_t>(g);
-          break;
-        }
-      }
-    }
-  }
+  // Neighbours come from frame 0, by the same grid search as the static meshes use.
+  const size_t frame0 = std::min(vertices.size(), static_cast<size_t>(std::max(verticesPerFrame, 0)));
+  edgeNeighbours = cMesh::edgeNeighboursOf(vertices.data(), frame0, faces);
+  edgeNeighbours.resize(3 * static_cast<size_t>(faceTotal), static_cast<uint32_t>(faceTotal));
 
   const int frames = frameCount();
   facePlanes.assign(static_cast<size_t>(faceTotal) * frames, cPlane());
@@ -213,6 +198,7 @@ void cAnimMesh::extrudeSilhouette(int frameA, int frameB, float t, const cVector
 
   const size_t baseA = static_cast<size_t>(a) * verticesPerFrame;
   const size_t baseB = static_cast<size_t>(clampFrame(frameB)) * verticesPerFrame;
+  const float k = cMesh::shadowExtrusion();
   for (int f = 0; f < faceTotal; ++f) {
     if (!faceLit[f]) continue;
     for (int e = 0; e < 3; ++e) {
@@ -224,8 +210,8 @@ void cAnimMesh::extrudeSilhouette(int frameA, int frameB, float t, const cVector
       const cVector3 e2 = blend(vertices[baseA + v2], vertices[baseB + v2], t);
       quads.push_back(e2);
       quads.push_back(e1);
-      quads.push_back(e1 + (e1 - light) * 100.0f);
-      quads.push_back(e2 + (e2 - light) * 100.0f);
+      quads.push_back(e1 + (e1 - light) * k);
+      quads.push_back(e2 + (e2 - light) * k);
     }
   }
 }
@@ -233,8 +219,10 @@ void cAnimMesh::extrudeSilhouette(int frameA, int frameB, float t, const cVector
 void cAnimMesh::drawShadowVolume(int frameA, int frameB, float t, const cVector3& light, bool recompute) {
   m_volume.clear();
   extrudeSilhouette(frameA, frameB, t, light, recompute, m_volume);
-  if (m_volume.empty()) return;
-  glBegin(GL_QUADS);
-  for (const cVector3& corner : m_volume) glVertex3f(corner.x, corner.y, corner.z);
-  glEnd();
+  if (m_volume.empty() || !shadowScissor::apply(m_volume.data(), m_volume.size())) return;
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glVertexPointer(3, GL_FLOAT, 0, m_volume.data());
+  glDisableClientState(GL_NORMAL_ARRAY);
+  glDrawArrays(GL_QUADS, 0, static_cast<GLsizei>(m_volume.size()));
+  glDisableClientState(GL_VERTEX_ARRAY);
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -18,7 +19,11 @@ namespace {
 struct cAnimationLine {
   cAnimationRecord record;
   bool complete = false;
+  // Every number, and the end frame they make, fits the record's 32-bit fields.
+  bool inRange = true;
 };
+
+bool fitsInt32(long long value) { return value >= INT32_MIN && value <= INT32_MAX; }
 
 std::string partFile(const std::string& directory, const std::string& name, const char* suffix) {
   return directory + "\\" + name + suffix;
@@ -28,13 +33,22 @@ std::string partFile(const std::string& directory, const std::string& name, cons
 cAnimationLine parseAnimationLine(const std::string& line) {
   cAnimationLine parsed;
   const char* p = line.c_str();
-  long values[4] = {0, 0, 0, 0};
+  long long values[4] = {0, 0, 0, 0};
   int read = 0;
   for (; read < 4; ++read) {
     char* end = nullptr;
-    values[read] = std::strtol(p, &end, 10);
+    values[read] = std::strtoll(p, &end, 10);
     if (end == p) break;
+    if (!fitsInt32(values[read])) {
+      parsed.inRange = false;
+      values[read] = 0;
+    }
     p = end;
+  }
+  // Both fit 32 bits, so their sum fits 64.
+  if (!fitsInt32(values[0] + values[1])) {
+    parsed.inRange = false;
+    values[1] = 0;
   }
   while (*p == ' ' || *p == '\t' || *p == '/') ++p;
   const char* nameEnd = p;
@@ -186,16 +200,20 @@ bool cAnimModel::loadAnimations(const std::string& fileName) {
     if (!lines.back().complete)
       cLogMgr::instance()->error("Animation line %d of \"%s\" needs four numbers", static_cast<int>(lines.size() - 1),
                                  fileName.c_str());
+    else if (!lines.back().inRange)
+      cLogMgr::instance()->error("Animation line %d of \"%s\" has a number out of range",
+                                 static_cast<int>(lines.size() - 1), fileName.c_str());
   }
 
   lower.animations.clear();
   upper.animations.clear();
   // The legs file leaves out the torso-only frames, so legs animations move down by their count.
-  int32_t legsOffset = 0;
+  int64_t legsOffset = 0;
   if (lines.size() > static_cast<size_t>(FIRST_LEGS_LINE))
-    legsOffset = lines[FIRST_LEGS_LINE].record.firstFrame - lines[FIRST_TORSO_LINE].record.firstFrame;
+    legsOffset = static_cast<int64_t>(lines[FIRST_LEGS_LINE].record.firstFrame) -
+                 static_cast<int64_t>(lines[FIRST_TORSO_LINE].record.firstFrame);
   for (const cAnimationLine& line : lines) {
-    if (!line.complete) continue;
+    if (!line.complete || !line.inRange) continue;
     const cAnimationRecord& record = line.record;
     if (std::strstr(record.name, "BOTH")) {
       lower.addAnimation(record);
@@ -203,9 +221,15 @@ bool cAnimModel::loadAnimations(const std::string& fileName) {
     } else if (std::strstr(record.name, "TORSO")) {
       upper.addAnimation(record);
     } else if (std::strstr(record.name, "LEGS")) {
+      const int64_t first = static_cast<int64_t>(record.firstFrame) - legsOffset;
+      const int64_t end = static_cast<int64_t>(record.endFrame) - legsOffset;
+      if (!fitsInt32(first) || !fitsInt32(end)) {
+        cLogMgr::instance()->error("Legs animation %s of \"%s\" moves out of range", record.name, fileName.c_str());
+        continue;
+      }
       cAnimationRecord legs = record;
-      legs.firstFrame -= legsOffset;
-      legs.endFrame -= legsOffset;
+      legs.firstFrame = static_cast<int32_t>(first);
+      legs.endFrame = static_cast<int32_t>(end);
       lower.addAnimation(legs);
     }
   }

@@ -11,6 +11,16 @@ bool cByteReader::readFile(const std::string& path, std::vector<uint8_t>& bytes)
   if (!f) return false;
   std::unique_ptr<FILE, int (*)(FILE*)> closer(f, fclose);
   bytes.clear();
+  if (!platform::isRegularFile(f)) return false;
+  // One read of the size the file has now; anything a growing file adds after that is read in
+  // blocks, so the size found is never trusted beyond the bytes that arrive.
+  long length = -1;
+  if (fseek(f, 0, SEEK_END) == 0) length = ftell(f);
+  if (fseek(f, 0, SEEK_SET) != 0) length = -1;
+  if (length > 0) {
+    bytes.resize(static_cast<size_t>(length));
+    bytes.resize(fread(bytes.data(), 1, bytes.size(), f));
+  }
   uint8_t block[65536];
   size_t got;
   while ((got = fread(block, 1, sizeof block, f)) > 0) bytes.insert(bytes.end(), block, block + got);

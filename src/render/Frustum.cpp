@@ -48,6 +48,10 @@ void cFrustum::setFromMatrices(const float projection[16], const float modelView
   combine(2, -1.0f, raw[PLANE_FAR]);
   combine(2, 1.0f, raw[PLANE_NEAR]);
   for (int i = 0; i < PLANE_COUNT; ++i) setPlane(i, raw[i][0], raw[i][1], raw[i][2], raw[i][3]);
+  // The eye maps to the origin: eye = -(rotation transposed) x translation.
+  const float* m = modelView;
+  m_eye = cVector3(-(m[0] * m[12] + m[1] * m[13] + m[2] * m[14]), -(m[4] * m[12] + m[5] * m[13] + m[6] * m[14]),
+                   -(m[8] * m[12] + m[9] * m[13] + m[10] * m[14]));
 }
 
 void cFrustum::setPlane(int index, float a, float b, float c, float d) {
@@ -67,6 +71,25 @@ int cFrustum::testCube(const cVector3& centre, float size) const {
       const float x = centre.x + ((corner & 1) ? -h : h);
       const float y = centre.y + ((corner & 2) ? -h : h);
       const float z = centre.z + ((corner & 4) ? -h : h);
+      if (p[0] * x + p[1] * y + p[2] * z + p[3] > 0.0f) {
+        anyInside = true;
+      } else {
+        result = CUBE_INTERSECTS;
+      }
+    }
+    if (!anyInside) return CUBE_OUTSIDE;
+  }
+  return result;
+}
+
+int cFrustum::testBox(const cVector3& lo, const cVector3& hi) const {
+  int result = CUBE_INSIDE;
+  for (const float* p : m_planes) {
+    bool anyInside = false;
+    for (int corner = 0; corner < 8; ++corner) {
+      const float x = (corner & 1) ? lo.x : hi.x;
+      const float y = (corner & 2) ? lo.y : hi.y;
+      const float z = (corner & 4) ? lo.z : hi.z;
       if (p[0] * x + p[1] * y + p[2] * z + p[3] > 0.0f) {
         anyInside = true;
       } else {

@@ -19,9 +19,13 @@ class cFrustum {
   void setFromMatrices(const float projection[16], const float modelView[16]);
   void setPlane(int index, float a, float b, float c, float d);
   const float* plane(int index) const { return m_planes[index]; }
+  // The eye of the model-view matrix the planes came from (its rotation taken as rigid).
+  const cVector3& eye() const { return m_eye; }
 
   // A corner exactly on a plane counts as outside it.
   int testCube(const cVector3& centre, float size) const;
+  // The same for an axis-aligned box from its lowest to its highest corner.
+  int testBox(const cVector3& lo, const cVector3& hi) const;
   // False only when the sphere lies wholly behind one of the six planes; touching a plane from
   // behind counts as behind it.
   bool sphereVisible(const cVector3& centre, float radius) const;
@@ -30,6 +34,7 @@ class cFrustum {
   cFrustum() = default;
 
   float m_planes[PLANE_COUNT][4] = {};
+  cVector3 m_eye;
 };
 
 #endif

@@ -116,6 +116,13 @@ class c3dsImporter {
     cMesh mesh;
     if (!objectChunks(at, chunk.end, mesh, 0)) return false;
     if (mesh.faceCount() == 0 || mesh.vertexCount() == 0) return true;
+    // Some exporters write fewer coordinates than vertices; the vertices without one get (0, 0)
+    // and the geometry stays.
+    if (!mesh.texCoords.empty() && mesh.texCoords.size() < mesh.vertices.size()) {
+      std::vector<cTexCoord> coords = mesh.texCoords;
+      coords.resize(mesh.vertices.size(), cTexCoord{0.0f, 0.0f});
+      mesh.setTexCoords(std::move(coords));
+    }
     if (!mesh.indicesValid()) return false;
     m_model.addMesh(mesh);
     return true;

@@ -116,10 +116,16 @@ bool cMd3Reader::read(const std::vector<unsigned char>& bytes, const std::string
   part.attachments.assign(numTags, nullptr);
 
   uint64_t base = static_cast<uint64_t>(ofsSurfaces);
+  // Surfaces of a well-formed file keep their data apart, so together they claim no more bytes than the
+  // file has; headers that all point at one block would otherwise each be given its own copy.
+  uint64_t claimed = 0;
   for (int32_t s = 0; s < numSurfaces; ++s) {
     if (!in.seek(base) || !in.fits(1, SURFACE_HEADER_SIZE)) return invalid(fileName, part);
     const cSurfaceHeader h = readSurfaceHeader(in);
     if (!headerSane(h, numFrames)) return invalid(fileName, part);
+    claimed += static_cast<uint64_t>(h.numTris) * 12 + static_cast<uint64_t>(h.numVerts) * 8 +
+               static_cast<uint64_t>(h.numFrames) * static_cast<uint64_t>(h.numVerts) * 8;
+    if (claimed > bytes.size()) return invalid(fileName, part);
     // Exporters leave empty surfaces behind (hidden helpers); they have nothing to draw.
     if (h.numVerts > 0) {
       cAnimMesh mesh;

@@ -9,6 +9,7 @@
 
 #include "render/GlExtensions.h"
 #include "render/HeightFog.h"
+#include "render/ShadowScissor.h"
 
 namespace {
 
@@ -197,9 +198,16 @@ void cMesh::computeNormals() {
   }
 }
 
-void cMesh::computeEdgeNeighbours() {
-  const size_t n = vertices.size();
-  const uint32_t count = static_cast<uint32_t>(faceCount());
+namespace {
+uint64_t g_neighbourComparisons = 0;
+}
+
+uint64_t cMesh::neighbourComparisons() { return g_neighbourComparisons; }
+
+void cMesh::computeEdgeNeighbours() { edgeNeighbours = edgeNeighboursOf(vertices.data(), vertices.size(), faces); }
+
+std::vector<uint32_t> cMesh::edgeNeighboursOf(const cVector3* vertices, size_t n, const std::vector<uint32_t>& faces) {
+  const uint32_t count = static_cast<uint32_t>(faces.size() / 3);
 
   std::unordered_map<cCellKey, std::vector<uint32_t>, cCellHash> grid;
   grid.reserve(n);
@@ -232,16 +240,18 @@ void cMesh::computeEdgeNeighbours() {
         for (int64_t dz = -1; dz <= 1; ++dz) {
           const auto cell = grid.find(cCellKey{{cx + dx, cy + dy, cz + dz}});
           if (cell == grid.end()) continue;
-          for (uint32_t u : cell->second)
+          for (uint32_t u : cell->second) {
+            ++g_neighbourComparisons;
             if (cVector3::approxEquals(vertices[u], p))
               out.insert(out.end(), facesOfVertex[u].begin(), facesOfVertex[u].end());
+          }
         }
     std::sort(out.begin(), out.end());
     out.erase(std::unique(out.begin(), out.end()), out.end());
     return out;
   };
 
-  edgeNeighbours.assign(static_cast<size_t>(count) * 3, count);
+  std::vector<uint32_t> edgeNeighbours(static_cast<size_t>(count) * 3, count);
   for (uint32_t f = 0; f < count; ++f)
     for (int e = 0; e < 3; ++e) {
       const uint32_t va = faces[f * 3 + e];
@@ -266,6 +276,7 @@ void cMesh::computeEdgeNeighbours() {
         }
       }
     }
+  return edgeNeighbours;
 }
 
 void cMesh::computeShade(const cVector3& light, bool directional) {
@@ -379,12 +390,11 @@ void cMesh::drawCelShaded(const cVector3& light, bool directional, unsigned ramp
 }
 
 namespace {
-// The ramp is made with the default repeating wrap, under which a coordinate of exactly 1 (a
-// surface facing the light head-on) would fetch the darkest texel; clamping keeps it the brightest.
+// The ramp clamps at its edges (the renderer makes it so), so a surface facing the light
+// head-on gets the brightest band.
 void bindRamp(unsigned rampTexture) {
   glEnable(GL_TEXTURE_1D);
   glBindTexture(GL_TEXTURE_1D, rampTexture);
-  glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
 }
 }  // namespace
 
@@ -486,8 +496,17 @@ void cMesh::collectSilhouette(tFar farPoint, std::vector<cVector3>& out) const {
   }
 }
 
+namespace {
+float g_shadowExtrusion = cMesh::FULL_SHADOW_EXTRUSION;
+}
+
+void cMesh::setShadowExtrusion(float factor) { g_shadowExtrusion = factor; }
+
+float cMesh::shadowExtrusion() { return g_shadowExtrusion; }
+
 void cMesh::shadowVolumeQuads(const cVector3& light, std::vector<cVector3>& out) const {
-  collectSilhouette([&light](const cVector3& p) { return p + (p - light) * 100.0f; }, out);
+  const float k = g_shadowExtrusion;
+  collectSilhouette([&light, k](const cVector3& p) { return p + (p - light) * k; }, out);
 }
 
 void cMesh::shadowVolumeQuadsDirectional(const cVector3& direction, std::vector<cVector3>& out) const {
@@ -495,7 +514,7 @@ void cMesh::shadowVolumeQuadsDirectional(const cVector3& direction, std::vector<
 }
 
 void cMesh::drawQuads(const std::vector<cVector3>& quads) const {
-  if (quads.empty()) return;
+  if (quads.empty() || !shadowScissor::apply(quads.data(), quads.size())) return;
   glEnableClientState(GL_VERTEX_ARRAY);
   glVertexPointer(3, GL_FLOAT, 0, quads.data());
   glDisableClientState(GL_NORMAL_ARRAY);

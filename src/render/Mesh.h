@@ -81,6 +81,13 @@ class cMesh {
   // corner 2 to 0): the first other face in index order with corners at both end points, within
   // the 0.001 tolerance of cVector3::approxEquals; faceCount when there is none.
   void computeEdgeNeighbours();
+  // The same search over a bare face list of positions, for meshes of other kinds: the
+  // neighbour of edge e of face f at entry 3f + e, faceCount where there is none.
+  static std::vector<uint32_t> edgeNeighboursOf(const cVector3* positions, size_t positionCount,
+                                                const std::vector<uint32_t>& faceCorners);
+  // Positions compared by all neighbour searches so far: the work they did, which grows with
+  // the faces and not with their square.
+  static uint64_t neighbourComparisons();
   // Cel-shading coordinate of every vertex: the diffuse term for a light direction (directional)
   // or a light position, never below 0.
   void computeShade(const cVector3& light, bool directional);
@@ -91,11 +98,18 @@ class cMesh {
   void computeLitFaces(const cVector3& light);
   void computeLitFacesDirectional(const cVector3& direction);
   // Four corners (B, A, A', B') for every silhouette edge of the lit faces, the far pair pushed
-  // 100 times their distance away from the light; edges without a neighbour always count.
+  // away from the light by shadowExtrusion() times their distance; edges without a neighbour
+  // always count.
   void shadowVolumeQuads(const cVector3& light, std::vector<cVector3>& out) const;
   void shadowVolumeQuadsDirectional(const cVector3& direction, std::vector<cVector3>& out) const;
   // The volume has no caps: it is meant for the depth-pass stencil count.
   void drawShadowVolume(const cVector3& light);
+  // How far the point-light volumes push a silhouette point, as a multiple of its distance from
+  // the light: 100 unless the object drawing shows a shorter push reaches every surface its
+  // shadow can fall on. Static and animated meshes share it.
+  static constexpr float FULL_SHADOW_EXTRUSION = 100.0f;
+  static void setShadowExtrusion(float factor);
+  static float shadowExtrusion();
   void drawShadowVolumeDirectional(const cVector3& direction);
 
   void drawImmediate() const;

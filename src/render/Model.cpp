@@ -185,6 +185,10 @@ void cModel::addMesh(const cMesh& mesh) {
   if (mesh.faceCount() > 0 && mesh.vertexCount() > 0) meshes.push_back(mesh);
 }
 
+void cModel::addMesh(cMesh&& mesh) {
+  if (mesh.faceCount() > 0 && mesh.vertexCount() > 0) meshes.push_back(std::move(mesh));
+}
+
 cMesh* cModel::getMesh(int index) {
   if (index < 0 || index >= meshCount()) return nullptr;
   return &meshes[static_cast<size_t>(index)];

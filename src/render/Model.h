@@ -43,6 +43,7 @@ class cModel {
   void translate(float x, float y, float z);
   // Keeps a copy of a mesh that has at least one face and one vertex.
   void addMesh(const cMesh& mesh);
+  void addMesh(cMesh&& mesh);
   cMesh* getMesh(int index);
   const cMesh* getMesh(int index) const;
   int faceTotal() const;

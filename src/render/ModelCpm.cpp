@@ -115,10 +115,10 @@ bool readCpmMaterials(cByteReader& in, cMaterialTable& table) {
     uint8_t colour[4] = {0, 0, 0, 0};
     uint8_t twoLayer, nameLength;
     if (!in.bytes(colour, 3) || !in.u8(twoLayer) || !in.u8(nameLength)) return false;
-    // The length counts the terminating zero, so a length of 1 is an empty name that still
-    // takes its byte.
+    // The length counts the terminating zero; 0 and 1 both mean no name, and no name bytes
+    // follow either.
     std::string name;
-    if (nameLength > 0) {
+    if (nameLength > 1) {
       char buffer[256];
       if (!in.bytes(buffer, nameLength)) return false;
       buffer[nameLength - 1] = '\0';

@@ -4,9 +4,13 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <climits>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <unordered_set>
 
 #include "core/LogMgr.h"
 #include "math/CollisionPrimitives.h"
@@ -23,6 +27,14 @@ const char DROP_OCTREE_USAGE[] =
     "usage: dropoctree <input> |eInput| <output> <minFaces> <maxGenerations> <size> <triangle detection>";
 
 namespace {
+
+// Face copies a build may make, per face of the model (and at least the minimum): a level
+// cut the usual way makes fewer than two.
+constexpr size_t FACE_COPIES_PER_FACE = 32;
+constexpr size_t MIN_FACE_COPY_BUDGET = 1u << 20;
+
+// Offsets from the nearest child, by the number of axes on which they lie farther away.
+constexpr int FRONT_TO_BACK[cOctreeNode::CHILDREN] = {0, 1, 2, 4, 3, 5, 6, 7};
 
 // No level needs this many generations; a file nested deeper is broken and would only exhaust
 // the stack.
@@ -201,6 +213,7 @@ void cOctree::clear() {
   m_leafCount = 0;
   m_lastDrawn = 0;
   m_lastTrace = 0;
+  m_drawBoxes = false;
 }
 
 cVector3 cOctree::childCentre(const cVector3& centre, float size, int child) {
@@ -216,8 +229,13 @@ bool cOctree::childHoldsPoint(int child, const cVector3& centre, const cVector3&
   return x && y && z;
 }
 
-void cOctree::build(const cModel& model, int minFaces, int maxGenerations, bool triangleDetection) {
-  if (model.meshes.empty()) return;
+int cOctree::build(const cModel& model, int minFaces, int maxGenerations, bool triangleDetection) {
+  if (maxGenerations < 0 || maxGenerations > MAX_GENERATIONS || minFaces < 0) {
+    cLogMgr::instance()->error("Octree: %d generations and %d faces per cube cannot be built (generations 0 to %d)",
+                               maxGenerations, minFaces, MAX_GENERATIONS);
+    return -1;
+  }
+  if (model.meshes.empty()) return 0;
   clear();
   m_minFaces = minFaces;
   m_maxGenerations = maxGenerations;
@@ -238,9 +256,15 @@ void cOctree::build(const cModel& model, int minFaces, int maxGenerations, bool 
   if (faceCount != model.faceTotal())
     cLogMgr::instance()->error("Octree: %d faces with indices out of range left out", model.faceTotal() - faceCount);
 
+  m_drawBoxes = false;
+  m_depth = 0;
+  m_faceCopies = static_cast<size_t>(faceCount);
+  m_faceCopyBudget = std::max(FACE_COPIES_PER_FACE * static_cast<size_t>(faceCount), MIN_FACE_COPY_BUDGET);
+  m_budgetReported = false;
   m_root.reset(new cOctreeNode(this));
   buildNode(*m_root, model, all, faceCount, model.boundsCentre(), 2.0f * model.maxExtent());
   makeDisplayLists(*m_root);
+  return 0;
 }
 
 void cOctree::buildNode(cOctreeNode& node, const cModel& model, const cFaceSet& faces, int faceCount,
@@ -248,7 +272,15 @@ void cOctree::buildNode(cOctreeNode& node, const cModel& model, const cFaceSet& 
   node.centre = centre;
   node.size = size;
   node.faceCount = faceCount;
-  if (faceCount > m_minFaces && m_depth < m_maxGenerations) {
+  bool split = faceCount > m_minFaces && m_depth < m_maxGenerations;
+  // A split copies every face into each child it touches: at most eight copies of each.
+  if (split && m_faceCopies + 8u * static_cast<size_t>(faceCount) > m_faceCopyBudget) {
+    if (!m_budgetReported)
+      cLogMgr::instance()->error("Octree: faces shared by many cubes; cubes of %d faces and more left unsplit", faceCount);
+    m_budgetReported = true;
+    split = false;
+  }
+  if (split) {
     splitNode(node, model, faces);
   } else {
     makeLeaf(node, model, faces, faceCount);
@@ -257,12 +289,14 @@ void cOctree::buildNode(cOctreeNode& node, const cModel& model, const cFaceSet& 
 
 void cOctree::splitNode(cOctreeNode& node, const cModel& model, const cFaceSet& faces) {
   node.internal = true;
+  // Every child's share is counted against the budget before any child is cut further.
+  cFaceSet shares[cOctreeNode::CHILDREN];
+  int counts[cOctreeNode::CHILDREN] = {};
   for (int child = 0; child < cOctreeNode::CHILDREN; ++child) {
     const cVector3 centre = childCentre(node.centre, node.size, child);
     const float halfSize = node.size / 4.0f;
-    cFaceSet mine;
+    cFaceSet& mine = shares[child];
     mine.perMesh.resize(faces.perMesh.size());
-    int count = 0;
     for (size_t m = 0; m < faces.perMesh.size(); ++m) {
       const cMesh& mesh = model.meshes[m];
       for (uint32_t f : faces.perMesh[m]) {
@@ -275,14 +309,19 @@ void cOctree::splitNode(cOctreeNode& node, const cModel& model, const cFaceSet& 
                                        childHoldsPoint(child, node.centre, c);
         if (!belongs) continue;
         mine.perMesh[m].push_back(f);
-        ++count;
+        ++counts[child];
       }
     }
-    if (count == 0) continue;
+    m_faceCopies += static_cast<size_t>(counts[child]);
+  }
+  for (int child = 0; child < cOctreeNode::CHILDREN; ++child) {
+    if (counts[child] == 0) continue;
     node.children[child].reset(new cOctreeNode(this));
     ++m_depth;
-    buildNode(*node.children[child], model, mine, count, centre, node.size / 2.0f);
+    buildNode(*node.children[child], model, shares[child], counts[child], childCentre(node.centre, node.size, child),
+              node.size / 2.0f);
     --m_depth;
+    shares[child] = cFaceSet();
   }
 }
 
@@ -296,14 +335,133 @@ void cOctree::makeLeaf(cOctreeNode& node, const cModel& model, const cFaceSet& f
   ++m_leafCount;
 }
 
+// The faces already handed to a display list, by everything that decides how they look, so
+// that a face kept by several leaves is drawn by one of them only.
+class cDrawnFaces {
+ public:
+  // True the first time a face is offered.
+  bool firstTime(const cMesh& mesh, size_t face) {
+    sKey key{};
+    size_t w = 0;
+    key.words[w++] = static_cast<uint32_t>(mesh.textureId);
+    key.words[w++] = mesh.layers;
+    key.words[w++] = static_cast<uint32_t>(mesh.colour[0] | (mesh.colour[1] << 8) | (mesh.colour[2] << 16));
+    const bool withNormals = !mesh.normals.empty() && mesh.normals.size() >= mesh.vertices.size();
+    for (size_t c = 0; c < 3; ++c) {
+      const size_t corner = face * 3 + c;
+      const uint32_t v = mesh.faces[corner];
+      put(key, w, mesh.vertices[v].x);
+      put(key, w, mesh.vertices[v].y);
+      put(key, w, mesh.vertices[v].z);
+      const cVector3 normal = withNormals ? mesh.normals[v] : cVector3();
+      put(key, w, normal.x);
+      put(key, w, normal.y);
+      put(key, w, normal.z);
+      const uint32_t t = corner < mesh.faceTexCoords.size() ? mesh.faceTexCoords[corner] : UINT32_MAX;
+      const cTexCoord tc = t < mesh.texCoords.size() ? mesh.texCoords[t] : cTexCoord();
+      put(key, w, tc.u);
+      put(key, w, tc.v);
+      const uint32_t l = corner < mesh.faceLayer2.size() ? mesh.faceLayer2[corner] : UINT32_MAX;
+      const cLayer2Coord lc = l < mesh.layer2Coords.size() ? mesh.layer2Coords[l] : cLayer2Coord();
+      put(key, w, lc.u);
+      put(key, w, lc.v);
+    }
+    ++offered;
+    const bool first = m_seen.insert(key).second;
+    if (first) ++kept;
+    return first;
+  }
+  size_t offered = 0, kept = 0;
+
+ private:
+  static constexpr size_t WORDS = 3 + 3 * 10;
+  struct sKey {
+    std::array<uint32_t, WORDS> words;
+    bool operator==(const sKey& other) const { return words == other.words; }
+  };
+  struct sHash {
+    size_t operator()(const sKey& key) const {
+      uint64_t h = 1469598103934665603ull;
+      for (const uint32_t word : key.words) h = (h ^ word) * 1099511628211ull;
+      return static_cast<size_t>(h ^ (h >> 29));
+    }
+  };
+  static void put(sKey& key, size_t& w, float value) {
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    key.words[w++] = bits;
+  }
+
+  std::unordered_set<sKey, sHash> m_seen;
+};
+
+namespace {
+
+void growBox(cVector3& lo, cVector3& hi, const cVector3& p) {
+  lo = cVector3(std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z));
+  hi = cVector3(std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z));
+}
+
+// The faces of a leaf mesh that no earlier leaf draws; the whole mesh when its face arrays do
+// not line up (the immediate path then decides what to draw, as before).
+cMesh firstDrawnFaces(const cMesh& mesh, cDrawnFaces& drawn) {
+  cMesh kept = mesh;
+  const bool texCoordsPerCorner = mesh.faceTexCoords.size() == mesh.faces.size();
+  const bool layer2PerCorner = mesh.faceLayer2.size() == mesh.faces.size();
+  const bool aligned = mesh.faces.size() % 3 == 0 && (mesh.faceTexCoords.empty() || texCoordsPerCorner) &&
+                       (mesh.faceLayer2.empty() || layer2PerCorner) &&
+                       std::all_of(mesh.faces.begin(), mesh.faces.end(), [&mesh](uint32_t v) { return v < mesh.vertices.size(); });
+  if (!aligned) return kept;
+  kept.faces.clear();
+  kept.faceTexCoords.clear();
+  kept.faceLayer2.clear();
+  for (size_t f = 0; f < mesh.faces.size() / 3; ++f) {
+    if (!drawn.firstTime(mesh, f)) continue;
+    for (size_t c = f * 3; c < f * 3 + 3; ++c) {
+      kept.faces.push_back(mesh.faces[c]);
+      if (texCoordsPerCorner) kept.faceTexCoords.push_back(mesh.faceTexCoords[c]);
+      if (layer2PerCorner) kept.faceLayer2.push_back(mesh.faceLayer2[c]);
+    }
+  }
+  return kept;
+}
+
+}  // namespace
+
 void cOctree::makeDisplayLists(cOctreeNode& node) {
   if (!haveWindow()) return;
+  cDrawnFaces drawn;
+  makeDisplayLists(node, drawn);
+  m_drawBoxes = true;
+}
+
+void cOctree::makeDisplayLists(cOctreeNode& node, cDrawnFaces& drawn) {
+  node.drawsSomething = false;
+  node.drawMin = cVector3(INFINITY, INFINITY, INFINITY);
+  node.drawMax = cVector3(-INFINITY, -INFINITY, -INFINITY);
   if (!node.internal) {
-    if (node.geometry) node.displayList = static_cast<int>(node.geometry->buildDisplayList());
+    if (!node.geometry) return;
+    cModel firsts;
+    for (const cMesh& mesh : node.geometry->meshes) {
+      cMesh kept = firstDrawnFaces(mesh, drawn);
+      if (kept.faces.empty()) continue;
+      for (const uint32_t v : kept.faces)
+        if (v < kept.vertices.size()) growBox(node.drawMin, node.drawMax, kept.vertices[v]);
+      firsts.meshes.push_back(std::move(kept));
+    }
+    if (firsts.meshes.empty()) return;
+    node.displayList = static_cast<int>(firsts.buildDisplayList());
+    node.drawsSomething = node.drawMin.x <= node.drawMax.x;
     return;
   }
-  for (auto& child : node.children)
-    if (child) makeDisplayLists(*child);
+  for (auto& child : node.children) {
+    if (!child) continue;
+    makeDisplayLists(*child, drawn);
+    if (!child->drawsSomething) continue;
+    growBox(node.drawMin, node.drawMax, child->drawMin);
+    growBox(node.drawMin, node.drawMax, child->drawMax);
+    node.drawsSomething = true;
+  }
 }
 
 void cOctree::draw() {
@@ -312,15 +470,23 @@ void cOctree::draw() {
 }
 
 void cOctree::drawNode(cOctreeNode& node, bool check) {
+  if (m_drawBoxes && !node.drawsSomething) return;
   if (check) {
-    const int r = m_frustum->testCube(node.centre, node.size);
+    const int r = m_drawBoxes ? m_frustum->testBox(node.drawMin, node.drawMax) : m_frustum->testCube(node.centre, node.size);
     if (r == cFrustum::CUBE_OUTSIDE) return;
     // Everything below a cube wholly inside the frustum is inside too.
     check = r != cFrustum::CUBE_INSIDE;
   }
   if (node.internal) {
-    for (auto& child : node.children)
+    // Nearest child first, then outwards, so that the depth test rejects hidden ground before
+    // it is shaded: the child holding the eye's side on every axis, then the others in order of
+    // how many axes they differ in.
+    const cVector3& eye = m_frustum->eye();
+    const int nearest = (eye.z < node.centre.z ? 1 : 0) | (eye.x < node.centre.x ? 2 : 0) | (eye.y < node.centre.y ? 4 : 0);
+    for (const int step : FRONT_TO_BACK) {
+      cOctreeNode* child = node.children[nearest ^ step].get();
       if (child) drawNode(*child, check);
+    }
     return;
   }
   if (node.displayList > 0) glCallList(static_cast<GLuint>(node.displayList));
@@ -398,6 +564,7 @@ int cOctree::read(cByteReader& in, cMaterialTable& table, const char* fileName, 
     return -1;
   }
   if (type == RECORD_EMPTY) return 0;
+  m_drawBoxes = false;
   m_root.reset(new cOctreeNode(this));
   m_depth = 0;
   const bool ok = readNode(*m_root, type, in, table);
@@ -544,6 +711,16 @@ void cOctree::collectSegment(const cSegment& segment, cModelList& out) {
 
 namespace {
 
+// No level is drawn a million times its modelled size; past this the coordinates lose all
+// precision, and at infinity they stop being numbers.
+constexpr float MAX_DROP_SCALE = 1.0e6f;
+
+// A whole number from a console word, held to the range of an int (atoi's overflow is undefined).
+int clampedInt(const std::string& word) {
+  const long value = std::strtol(word.c_str(), nullptr, 10);
+  return static_cast<int>(std::min<long>(std::max<long>(value, INT_MIN), INT_MAX));
+}
+
 void printf1(const std::function<void(const char*)>& print, const char* format, const char* value) {
   char line[5000];
   snprintf(line, sizeof line, format, value);
@@ -560,12 +737,20 @@ int dropOctree(const std::vector<std::string>& p, const std::function<void(const
   }
   const std::string& input = p[0];
   const std::string& output = p[n - 5];
-  const int minFaces = std::atoi(p[n - 4].c_str());
-  const int maxGenerations = std::atoi(p[n - 3].c_str());
+  const int minFaces = clampedInt(p[n - 4]);
+  const int maxGenerations = clampedInt(p[n - 3]);
   const float size = static_cast<float>(std::atof(p[n - 2].c_str()));
-  const int triangleDetection = std::atoi(p[n - 1].c_str());
+  const int triangleDetection = clampedInt(p[n - 1]);
   if (input.size() < 4 || output.size() < 4 || minFaces < 10 || maxGenerations < 1) {
     print("Invalid parameters");
+    return -1;
+  }
+  if (maxGenerations > cOctree::MAX_GENERATIONS || !(size > 0.0f) || !std::isfinite(size) || size > MAX_DROP_SCALE) {
+    print("Invalid parameters");
+    char range[200];
+    snprintf(range, sizeof range, "minFaces at least 10, maxGenerations 1 to %d, size above 0 and at most %g",
+             cOctree::MAX_GENERATIONS, static_cast<double>(MAX_DROP_SCALE));
+    print(range);
     return -1;
   }
   cModel model;
@@ -582,7 +767,7 @@ int dropOctree(const std::vector<std::string>& p, const std::function<void(const
     }
   }
   cOctree octree;
-  octree.build(model, minFaces, maxGenerations, triangleDetection != 0);
+  if (octree.build(model, minFaces, maxGenerations, triangleDetection != 0) != 0) return -1;
   if (octree.save(output.c_str()) < 0) return -1;
   printf1(print, "Octree saved to file %s", output.c_str());
   return 0;

@@ -17,6 +17,7 @@ class cByteWriter;
 class cFrustum;
 class cMaterialTable;
 class cOctree;
+class cDrawnFaces;
 
 // Leaf models handed out by the queries; the tree owns them until it is rebuilt, reloaded or
 // cleared. A leaf is visited once per query, so no model is listed twice.
@@ -35,6 +36,10 @@ struct cOctreeNode {
   std::unique_ptr<cOctreeNode> children[CHILDREN];
   cOctree* owner = nullptr;
   int displayList = -1;
+  // Box round the faces this node's lists draw (a face kept by several leaves is drawn by the
+  // first of them only); drawing culls by it. Empty while nothing is drawn below the node.
+  cVector3 drawMin, drawMax;
+  bool drawsSomething = false;
 
   explicit cOctreeNode(cOctree* tree) : owner(tree) {}
   ~cOctreeNode();
@@ -61,8 +66,16 @@ class cOctree {
   cOctree(const cOctree&) = delete;
   cOctree& operator=(const cOctree&) = delete;
 
-  // Replaces the tree with one cut from the model; a model without meshes changes nothing.
-  void build(const cModel& model, int minFaces, int maxGenerations, bool triangleDetection);
+  // A cube of a level split this often is far below any face; a deeper tree could not be read
+  // back either.
+  static constexpr int MAX_GENERATIONS = 12;
+  // Replaces the tree with one cut from the model: 0, or -1 with a log row and the tree
+  // unchanged when maxGenerations lies outside 0 to MAX_GENERATIONS or minFaces is negative.
+  // A model without meshes changes nothing. Faces shared by several cubes are copied into each;
+  // once the copies would pass a budget set by the model's size, cubes are no longer split.
+  int build(const cModel& model, int minFaces, int maxGenerations, bool triangleDetection);
+  // Face copies the last build made, over all its cubes.
+  size_t builtFaceCopies() const { return m_faceCopies; }
   void draw();
   void clear();
 
@@ -118,6 +131,7 @@ class cOctree {
   void splitNode(cOctreeNode& node, const cModel& model, const cFaceSet& faces);
   void makeLeaf(cOctreeNode& node, const cModel& model, const cFaceSet& faces, int faceCount);
   void makeDisplayLists(cOctreeNode& node);
+  void makeDisplayLists(cOctreeNode& node, cDrawnFaces& drawn);
   void drawNode(cOctreeNode& node, bool check);
   bool readNode(cOctreeNode& node, uint32_t type, cByteReader& in, const cMaterialTable& table);
   void writeNode(const cOctreeNode* node, cByteWriter& out, const cMaterialTable& table) const;
@@ -129,9 +143,14 @@ class cOctree {
   std::unique_ptr<cOctreeNode> m_root;
   cFrustum* m_frustum;
   int m_depth = 0;
+  size_t m_faceCopies = 0;
+  size_t m_faceCopyBudget = 0;
+  bool m_budgetReported = false;
   int m_maxGenerations = DEFAULT_MAX_GENERATIONS;
   int m_minFaces = DEFAULT_MIN_FACES;
   int m_leafCount = 0;
+  // Set once the display lists exist: drawing then culls by the boxes of the faces drawn.
+  bool m_drawBoxes = false;
   int m_lastDrawn = 0;
   int m_lastTrace = 0;
   bool m_triangleDetection = false;

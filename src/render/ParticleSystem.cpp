@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <functional>
 
 #include "render/Renderer.h"
 
@@ -118,8 +119,14 @@ void cSmokeSystem::update(float) {
   }
 }
 
+namespace {
+std::function<uint32_t()> g_explosionSeed;
+}
+
+void cExplosionSystem::setSeedSource(std::function<uint32_t()> source) { g_explosionSeed = std::move(source); }
+
 cExplosionSystem::cExplosionSystem(int capacity, const cVector3& emitter) : cParticleSystem(capacity, emitter, 16.0f) {
-  std::srand(SDL_GetTicks());
+  std::srand(g_explosionSeed ? g_explosionSeed() : SDL_GetTicks());
   initialise("particles/explo32x32.tga", 80.0f);
 }
 

@@ -1,6 +1,8 @@
 #ifndef MORROWGLEAM_RENDER_PARTICLESYSTEM_H
 #define MORROWGLEAM_RENDER_PARTICLESYSTEM_H
 
+#include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "math/Vector3.h"
@@ -68,6 +70,9 @@ class cSmokeSystem : public cParticleSystem {
 class cExplosionSystem : public cParticleSystem {
  public:
   cExplosionSystem(int capacity, const cVector3& emitter);
+  // Each explosion seeds the random generator afresh, from SDL's clock unless a source is set:
+  // a demo sets its own clock, so an explosion played back draws the same numbers.
+  static void setSeedSource(std::function<uint32_t()> source);
   void resetParticle(int index) override;
   void update(float timeStep) override;
 };

@@ -93,9 +93,15 @@ void cRenderer::setCaption(const char* title, const char* iconFile) {
   // SDL takes the icon only before the first video mode is set.
   if (!iconFile || !*iconFile || m_screen) return;
   SDL_RWops* rw = SDL_RWFromFile(platform::resolveDataPath(iconFile).c_str(), "rb");
-  if (!rw) return;
+  if (!rw) {
+    cLogMgr::instance()->error("Unable to open the window icon %s", iconFile);
+    return;
+  }
   SDL_Surface* icon = SDL_LoadBMP_RW(rw, 1);
-  if (!icon) return;
+  if (!icon) {
+    cLogMgr::instance()->error("The window icon %s is damaged: %s", iconFile, SDL_GetError());
+    return;
+  }
   SDL_SetColorKey(icon, SDL_SRCCOLORKEY, firstPixel(icon));
   SDL_WM_SetIcon(icon, nullptr);
   SDL_FreeSurface(icon);
@@ -188,6 +194,9 @@ unsigned cRenderer::createTexture1D(const unsigned char* texels, int width) {
   glBindTexture(GL_TEXTURE_1D, name);
   glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  // The shade ramp is the one 1D texture: a surface facing the light head-on looks it up at
+  // exactly 1, which a repeating wrap would fold back onto the darkest texel.
+  glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexImage1D(GL_TEXTURE_1D, 0, GL_RGB, width, 0, GL_RGB, GL_UNSIGNED_BYTE, texels);
   m_textureIds1D.push_back(name);
   return name;
@@ -269,6 +278,10 @@ void cRenderer::present() {
 }
 
 void cRenderer::waitFrameTime() {
+  if (!m_frameLimit) {
+    m_lastPresent = platform::ticks();
+    return;
+  }
   const uint32_t elapsed = platform::ticks() - m_lastPresent;
   if (elapsed < FRAME_MS) platform::sleepMs(FRAME_MS - elapsed);
   m_lastPresent = platform::ticks();

@@ -49,6 +49,10 @@ class cRenderer {
   void endFrame();
   // Frame limiter and buffer swap.
   void present();
+  // The 16 ms frame limiter is on unless switched off here (timed demos and benchmarks run
+  // as fast as the machine draws).
+  void setFrameLimit(bool on) { m_frameLimit = on; }
+  bool frameLimit() const { return m_frameLimit; }
   void addMessage(const char* format, ...) __attribute__((format(printf, 2, 3)));
   void addMessage(const std::string& message);
   // The debug lines of the frame being built; beginFrame starts a new list.
@@ -102,6 +106,7 @@ class cRenderer {
   int32_t m_fontListBase = -1;
   int32_t m_fontTexture = -1;
   uint32_t m_lastPresent = 0;
+  bool m_frameLimit = true;
   std::vector<unsigned> m_textureIds;
   std::vector<std::string> m_textureNames;
   std::vector<unsigned> m_textureIds1D;

@@ -45,6 +45,17 @@ size_t pieceCount(const std::string& list) {
   return list.back() == ';' ? semicolons : semicolons + 1;
 }
 
+// The object of the same level whose name hashes to the value, or null.
+const cCmlNode* levelObjectNamed(const cCmlNode& object, int32_t hash) {
+  const cCmlNode* level = object.parent;
+  if (!level) return nullptr;
+  for (size_t i = 0; i < level->childCount(); ++i) {
+    const cCmlNode* sibling = level->child(i);
+    if (sibling->kind == cCmlNode::KIND_OBJECT && sibling->key == hash) return sibling;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 // The text of one call taken apart: [object.]name(p1,p2,...).
@@ -52,6 +63,7 @@ struct cCmlCompiler::sParsedCall {
   std::string name;
   std::vector<std::string> params;
   int32_t target = 0;
+  std::string targetName;
 
   explicit sParsedCall(const std::string& text) {
     const size_t open = text.find('(');
@@ -63,7 +75,8 @@ struct cCmlCompiler::sParsedCall {
     }
     const size_t dot = name.find('.');
     if (dot != std::string::npos) {
-      target = cmlHash(name.substr(0, dot));
+      targetName = name.substr(0, dot);
+      target = cmlHash(targetName);
       name.erase(0, dot + 1);
     }
   }
@@ -205,11 +218,28 @@ void cCmlCompiler::compileNamedChild(sContext& context, CmlCall& call) {
   const std::string& wanted = context.param(0);
   const std::string& objectName = context.object->attribute("name");
   if (name == "set_action") {
-    call.params[0] = context.object->childIndex(cCmlNode::KIND_ACTION, "name", wanted);
+    // A call addressed to another object names one of that object's actions.
+    const cCmlNode* actor = context.object;
+    if (call.target != 0) {
+      const cCmlNode* named = levelObjectNamed(*context.object, call.target);
+      if (named) {
+        actor = named;
+      } else {
+        m_problems.report(&context.owner, context.source, "CML object %s sets an action of %s, which this level does not have",
+                          objectName.c_str(), context.parsed.targetName.c_str());
+        m_problems.suggest("name an object of this level before the point, or leave the name out");
+      }
+    }
+    // The runtime checks the name as well, since the object that runs the call is found by
+    // name only when the level plays.
+    call.count = 2;
+    call.params.assign({actor->childIndex(cCmlNode::KIND_ACTION, "name", wanted), cmlHash(wanted)});
     // An unknown action stays -1, which the runtime takes as "keep the current action".
     if (call.params[0] < 0) {
-      m_problems.report(&context.owner, context.source, "CML object %s has no action \"%s\"", objectName.c_str(),
-                        wanted.c_str());
+      m_problems.report(&context.owner, context.source, "CML object %s has no action \"%s\"",
+                        actor->attribute("name").c_str(), wanted.c_str());
+      m_problems.suggest("name one of the actions of " + actor->attribute("name") + ", or add an action \"" + wanted +
+                         "\" to it");
     }
   } else if (name == "run_cinematic") {
     const cCmlNode* level = context.object->parent;

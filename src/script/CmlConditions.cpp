@@ -158,8 +158,11 @@ bool globalLessThanR(cGameObject* self, uint8_t count, const int32_t* params) {
   return testGlobal(self, count, params, COMPARE_LESS, OPERAND_SLOT);
 }
 
+// An entry counts even when its count is 0: a carried weapon with no ammunition left is still
+// carried.
 bool objectOwned(cGameObject*, uint8_t count, const int32_t* params) {
-  return count >= 1 && inventoryCount(params[0]) > 0;
+  const sScriptHooks& hooks = scriptHooks();
+  return count >= 1 && hooks.ownsItem && hooks.ownsItem(params[0]);
 }
 
 bool objectEquipped(cGameObject*, uint8_t count, const int32_t* params) {

@@ -17,5 +17,9 @@ void cCmlProblemLog::report(const cCmlNode* where, const char* attribute, const 
 }
 
 void cCmlProblemLog::note(const cCmlNode* where, const char* attribute, const std::string& message) {
-  m_problems.push_back(cCmlProblem{where ? where->path() : std::string(), attribute ? attribute : "", message});
+  m_problems.push_back(cCmlProblem{where ? where->path() : std::string(), attribute ? attribute : "", message, ""});
+}
+
+void cCmlProblemLog::suggest(const std::string& fix) {
+  if (!m_problems.empty()) m_problems.back().fix = fix;
 }

@@ -11,6 +11,8 @@ struct cCmlProblem {
   std::string path;       // element path, e.g. level/object[door]/action[open]
   std::string attribute;  // the attribute that holds the fault, empty for the element itself
   std::string message;
+  // One line telling the author how to mend it; empty where the message says enough.
+  std::string fix;
 };
 
 // Collects what the loader finds wrong with a script. Each problem is also an error row of the
@@ -23,6 +25,8 @@ class cCmlProblemLog {
       __attribute__((format(printf, 4, 5)));
   // Records a detail for level authors without a row of its own in the log.
   void note(const cCmlNode* where, const char* attribute, const std::string& message);
+  // Gives the problem recorded last its one-line fix.
+  void suggest(const std::string& fix);
 
   void clear() { m_problems.clear(); }
   void setLogging(bool logging) { m_logging = logging; }

@@ -1,11 +1,13 @@
 #include "script/CmlProcedures.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <unordered_map>
 
 #include "audio/AudioSystem.h"
 #include "core/EventQueue.h"
+#include "math/CollisionBody.h"
 #include "math/Matrix.h"
 #include "render/AnimInstance.h"
 #include "render/AnimModel.h"
@@ -118,6 +120,24 @@ void selectAndPlay(cGameObject* self, int channel, int32_t nameHash) {
   instance->setPlaying(true);
 }
 
+// The child index of the action a set_action call means on this object, -1 for none. The call
+// carries the index it was compiled to and the hash of the action's name: an object the call
+// was not compiled against (a call addressed by name) finds its action by the name.
+int32_t actionIndex(const cGameObject* self, uint8_t count, const int32_t* params) {
+  if (!self->element) return -1;
+  const cCmlNode& element = *self->element;
+  const int32_t index = arg(count, params, 0, -1);
+  const cCmlNode* compiled = index >= 0 ? element.child(static_cast<size_t>(index)) : nullptr;
+  const bool isAction = compiled && compiled->kind == cCmlNode::KIND_ACTION;
+  if (count < 2) return isAction ? index : -1;
+  if (isAction && compiled->key == params[1]) return index;
+  for (size_t i = 0; i < element.childCount(); ++i) {
+    const cCmlNode* child = element.child(i);
+    if (child->kind == cCmlNode::KIND_ACTION && child->key == params[1]) return static_cast<int32_t>(i);
+  }
+  return -1;
+}
+
 }  // namespace
 
 namespace cmlprocs {
@@ -153,9 +173,9 @@ void setAction(cGameObject* self, uint8_t count, const int32_t* params) {
   // depth the ring is cut and the object stays in the action it reached.
   static constexpr int MAX_NESTING = 32;
   static int nesting = 0;
-  const int32_t index = arg(count, params, 0, -1);
+  const int32_t index = actionIndex(self, count, params);
   // An action the script named wrongly compiles to -1: the object carries on as it is.
-  if (index < 0 || !self->element || !self->element->child(static_cast<size_t>(index))) return;
+  if (index < 0) return;
   if (nesting >= MAX_NESTING) return;
   ++nesting;
   self->setAction(index);
@@ -213,11 +233,11 @@ void randomizeGlobalR(cGameObject* self, uint8_t count, const int32_t* params) {
 }
 
 void disablePhysics(cGameObject* self, uint8_t, const int32_t*) {
-  self->flags = (self->flags & ~cGameObject::FLAG_SOLID) | cGameObject::FLAG_NOT_TOUCHABLE;
+  self->setFlags((self->flags & ~cGameObject::FLAG_SOLID) | cGameObject::FLAG_NOT_TOUCHABLE);
 }
 
 void enablePhysics(cGameObject* self, uint8_t, const int32_t*) {
-  self->flags = (self->flags | cGameObject::FLAG_SOLID) & ~cGameObject::FLAG_NOT_TOUCHABLE;
+  self->setFlags((self->flags | cGameObject::FLAG_SOLID) & ~cGameObject::FLAG_NOT_TOUCHABLE);
 }
 
 void takeSingleObject(cGameObject*, uint8_t count, const int32_t* params) {
@@ -316,8 +336,19 @@ void setAcceleration(cGameObject* self, uint8_t count, const int32_t* params) {
   self->accelerationLength = cVector3::length(self->acceleration);
 }
 
+// The collision capsule takes the radius; the bounding sphere that the object queries reach
+// for grows or shrinks with it, as when the body was added.
 void setRadius(cGameObject* self, uint8_t count, const int32_t* params) {
-  if (self->worldObject()) self->worldObject()->setBoundingRadius(static_cast<float>(arg(count, params, 0)) / 1000.0f);
+  cWorldObject* object = self->worldObject();
+  if (!object) return;
+  const float radius = std::max(0.0f, static_cast<float>(arg(count, params, 0)) / 1000.0f);
+  if (object->body) {
+    object->body->capsule.radius = radius;
+    object->body->capsule.update();
+    object->setBoundingRadius(radius + object->body->capsule.length / 2.0f);
+  } else {
+    object->setBoundingRadius(radius);
+  }
 }
 
 void runCinematic(cGameObject*, uint8_t count, const int32_t* params) {
@@ -341,10 +372,10 @@ void playSound(cGameObject* self, uint8_t count, const int32_t* params) {
   }
 }
 
+// Only a vehicle the player actually takes stops running its own script.
 void runVehicle(cGameObject* self, uint8_t, const int32_t*) {
-  self->setActive(false);
   const sScriptHooks& hooks = scriptHooks();
-  if (hooks.enterVehicle) hooks.enterVehicle(self);
+  if (hooks.enterVehicle && hooks.enterVehicle(self)) self->setActive(false);
 }
 
 void swapLevel(cGameObject* self, uint8_t, const int32_t*) {

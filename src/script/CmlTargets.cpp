@@ -89,6 +89,32 @@ bool cmlAim(cGameObject* self, int32_t word) {
   return true;
 }
 
+cVector3 cmlUseItemAim(cGameObject* self, int32_t word) {
+  static constexpr float PLAYER_AIM_RAISE = 0.5f;
+  const cWorldObject* object = self->worldObject();
+  const cVector3 here = self->position();
+  cmlAim(self, word);
+  const cVector3 facing = object ? object->direction() : self->direction;
+  const cVector3 ahead = here + (cVector3::dot(facing, facing) > 0.0f ? cVector3::normalized(facing) : facing);
+  cVector3 point;
+  switch (word) {
+    case CML_PLAYER:
+      if (!cmlPoint(self, CML_PLAYER, &point)) return ahead;
+      return point + cVector3(0.0f, PLAYER_AIM_RAISE, 0.0f);
+    case CML_TARGET:
+    case CML_ORIGIN:
+      return cmlPoint(self, word, &point) ? point : ahead;
+    case CML_INVERT_TARGET:
+    case CML_RANDOM:
+    case CML_INVERT_PLAYER:
+    case CML_INVERT_ORIGIN:
+    case CML_INVERTED:
+      return ahead;
+    default:
+      return cmlPoint(self, word, &point) ? point : ahead;
+  }
+}
+
 int32_t* cmlLocal(cGameObject* self, int32_t slot) {
   if (!self || !self->element || slot < 0 || slot >= MAX_LOCAL_SLOTS) return nullptr;
   std::vector<int32_t>& values = self->element->localValues;

@@ -28,6 +28,13 @@ bool cmlAimVector(const cGameObject* self, int32_t word, cVector3* vector);
 // direction changed.
 bool cmlAim(cGameObject* self, int32_t word);
 
+// The aiming step of use_item: turns the object along the target word exactly as cmlAim does
+// and returns the point its weapon aims at. The player is aimed at half a unit above his
+// position; the target, the origin and a named object at their positions; the directions
+// (random, inverted and the invert words) at one unit along the new facing. A word that names
+// nothing that exists keeps the facing and aims one unit along it.
+cVector3 cmlUseItemAim(cGameObject* self, int32_t word);
+
 // A random component in [-1, 1) from the standard generator, as scripts draw them.
 float cmlRandomComponent();
 

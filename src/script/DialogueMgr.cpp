@@ -7,6 +7,7 @@
 #include "script/CmlRuntime.h"
 #include "script/ScriptHooks.h"
 #include "ui/Console.h"
+#include "world/GameObject.h"
 
 namespace {
 
@@ -76,6 +77,8 @@ cDialogueMgr* cDialogueMgr::instance() {
   return g_instance.get();
 }
 
+cDialogueMgr* cDialogueMgr::existing() { return g_instance.get(); }
+
 void cDialogueMgr::destroy() { g_instance.reset(); }
 
 void cDialogueMgr::install() {
@@ -85,6 +88,9 @@ void cDialogueMgr::install() {
   });
   events->setHandler(cEventQueue::EVENT_DIALOGUE_END, [](const cEventRecord&, eGameState* state) {
     if (!cDialogueMgr::instance()->isActive()) *state = GS_PLAYING;
+  });
+  events->setDepartureHandler([](const cController* controller) {
+    if (cDialogueMgr* dialogue = cDialogueMgr::existing()) dialogue->controllerGone(controller);
   });
   cRenderer::sFrameHooks& hooks = cRenderer::instance()->frameHooks();
   hooks.dialogueVisible = [] { return cDialogueMgr::instance()->visible(); };
@@ -122,6 +128,8 @@ void cDialogueMgr::start(const std::string* text, cCmlNode* dialogue, cGameObjec
 }
 
 void cDialogueMgr::end() {
+  // The use key that closed the conversation must not open it again while it is still held.
+  if (m_active) cConsole::instance()->lockCommand(COMMAND_USE, 300);
   m_text = nullptr;
   m_pageStart = m_nextPageStart = 0;
   m_active = false;
@@ -129,6 +137,18 @@ void cDialogueMgr::end() {
   m_dialogueNode = nullptr;
   m_speaker = nullptr;
   ++m_generation;
+}
+
+void cDialogueMgr::levelGone() {
+  if (!m_text && !m_speaker && !m_dialogueNode) return;
+  end();
+  postDialogueEnd();
+}
+
+void cDialogueMgr::controllerGone(const cController* controller) {
+  if (!controller || !m_speaker || static_cast<const cController*>(m_speaker) != controller) return;
+  end();
+  postDialogueEnd();
 }
 
 void cDialogueMgr::confirm(eGameState* state) {

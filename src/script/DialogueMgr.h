@@ -10,6 +10,7 @@
 #include "script/DialogueCanvas.h"
 
 class cCmlNode;
+class cController;
 class cGameObject;
 
 // The conversation on the screen: a translucent box that opens, shows a dialogue text page by
@@ -24,6 +25,8 @@ class cDialogueMgr {
   static constexpr int32_t INPUT_LOCK_MS = 250;
 
   static cDialogueMgr* instance();
+  // The manager if one was made; null otherwise (nothing to end).
+  static cDialogueMgr* existing();
   static void destroy();
   // Connects the manager to the game: the dialogue records of the event queue (start switches
   // to the dialogue state, end back to playing) and the renderer's dialogue box hooks.
@@ -32,6 +35,13 @@ class cDialogueMgr {
   // The text stays owned by the dialogue element; the speaker runs the embedded calls.
   void start(const std::string* text, cCmlNode* dialogue, cGameObject* speaker);
   void end();
+  // Whoever the hero is talking to, or null outside a conversation.
+  cGameObject* speaker() const { return m_speaker; }
+  // The level that owns the text and the speaker is going: the conversation ends with it and
+  // the game goes back to playing.
+  void levelGone();
+  // A controller is being destroyed; if it is the speaker the conversation ends.
+  void controllerGone(const cController* controller);
   bool isActive() const { return m_active; }
   // The use command: answers the reply menu or turns the page.
   void confirm(eGameState* state);

@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -35,6 +36,18 @@ int32_t positiveMod(int32_t a, int32_t m) {
 }
 
 const cItemDef* definitionOf(int32_t item) { return cItemCatalogue::instance()->item(item); }
+
+// Counts come from levels and saved games: a sum beyond 32 bits stops at the limit it passed,
+// with a row, instead of wrapping round to a count of the other sign.
+int32_t addCounts(int32_t count, int32_t n, const cItemDef* d) {
+  const int64_t sum = static_cast<int64_t>(count) + n;
+  if (sum > INT32_MAX || sum < INT32_MIN) {
+    const int32_t limit = sum > INT32_MAX ? INT32_MAX : INT32_MIN;
+    cLogMgr::instance()->error("Inventory: the count of %s stops at %d", d ? d->name.c_str() : "an item", limit);
+    return limit;
+  }
+  return static_cast<int32_t>(sum);
+}
 
 void putU32(std::vector<uint8_t>& out, uint32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
@@ -127,7 +140,8 @@ void cInventory::addItem(int32_t item, int32_t n) {
   }
   const int32_t existing = firstEntryOf(item);
   if (existing >= 0 && d->allowGrouping) {
-    m_counts[static_cast<size_t>(existing)] += n;
+    int32_t& held = m_counts[static_cast<size_t>(existing)];
+    held = addCounts(held, n, d);
     if (m_counts[static_cast<size_t>(existing)] <= 0)
       applyZeroRule(existing);
     else
@@ -146,7 +160,8 @@ void cInventory::addSubobjects(int32_t item, int32_t n) {
   const int32_t existing = firstEntryOf(item);
   const cItemDef* d = definitionOf(item);
   if (existing < 0 || !d) return;
-  m_counts[static_cast<size_t>(existing)] += n;
+  int32_t& held = m_counts[static_cast<size_t>(existing)];
+  held = addCounts(held, n, d);
   if (m_counts[static_cast<size_t>(existing)] <= 0)
     applyZeroRule(existing);
   else
@@ -207,7 +222,11 @@ void cInventory::removeSelected() {
 
 void cInventory::consumeSelected(int32_t n) {
   if (m_selected < 0 || m_selected >= entryCount()) return;
-  m_counts[static_cast<size_t>(m_selected)] -= n;
+  const cItemDef* d = definitionOf(m_entries[static_cast<size_t>(m_selected)]);
+  int32_t& held = m_counts[static_cast<size_t>(m_selected)];
+  // Taking away the lowest count there is would add; the entry is used up either way.
+  const int32_t taken = n == INT32_MIN ? INT32_MAX : n;
+  held = addCounts(held, -taken, d);
   if (m_counts[static_cast<size_t>(m_selected)] < 1) applyZeroRule(m_selected);
   keepSelectionVisible();
 }

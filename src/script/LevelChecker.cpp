@@ -7,6 +7,7 @@
 #include "script/CmlScript.h"
 #include "script/CmlStandaloneServices.h"
 #include "script/DialogueCheck.h"
+#include "script/LevelLint.h"
 
 namespace {
 
@@ -33,7 +34,8 @@ void findCutAttributes(const cCmlNode& node, std::vector<cCmlProblem>& found) {
     // A quoted token that fits still has its closing quote: name, "=", two quotes, value.
     if (attribute.first.size() + attribute.second.size() + 2 < READER_TOKEN_LIMIT) continue;
     found.push_back(cCmlProblem{node.path(), attribute.first,
-                                "Attribute text reaches the reader's limit of 255 characters and may be cut short"});
+                                "Attribute text reaches the reader's limit of 255 characters and may be cut short",
+                                "shorten the text, or move some of its calls into an action of their own"});
   }
   for (size_t i = 0; i < node.childCount(); ++i) findCutAttributes(*node.child(i), found);
 }
@@ -42,6 +44,7 @@ void printProblem(const cCmlProblem& problem, const std::string& levelFile, std:
   out << (problem.path.empty() ? levelFile : problem.path);
   if (!problem.attribute.empty()) out << " (" << problem.attribute << ")";
   out << ": " << problem.message << "\n";
+  if (!problem.fix.empty()) out << "    fix: " << problem.fix << "\n";
 }
 
 }  // namespace
@@ -87,6 +90,7 @@ int cLevelChecker::run(const std::vector<std::string>& arguments, std::ostream& 
   if (script.root() && result != cCmlScript::LOAD_UNREADABLE) {
     findCutAttributes(*script.root(), problems);
     checkDialogues(*script.root(), problems);
+    checkAuthoring(*script.root(), problems);
   }
   for (const cCmlProblem& problem : problems) printProblem(problem, levelFile, out);
   const size_t count = problems.size();

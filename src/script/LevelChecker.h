@@ -6,7 +6,9 @@
 #include <vector>
 
 // The level authors' check before they start the game: loads a CML file exactly as the game
-// does and lists every problem the loader finds, each with the element it was found in.
+// does and lists every problem the loader finds, and the mistakes that load silently but play
+// otherwise than written (dialogue pages, distance points, aiming words, duplicate reactions),
+// each with the element it was found in and, where it helps, a line telling how to mend it.
 class cLevelChecker {
  public:
   enum eExit { EXIT_CLEAN = 0, EXIT_PROBLEMS = 1, EXIT_FAILS_TO_LOAD = 2, EXIT_USAGE = 3 };

@@ -24,6 +24,8 @@ struct sScriptHooks {
   // Units of the item's sub-object (a weapon's ammunition).
   std::function<void(int32_t item, int32_t count)> giveSubItem;
   std::function<int32_t(int32_t item)> itemCount;
+  // Some entry holds the item, whatever its count.
+  std::function<bool(int32_t item)> ownsItem;
   // Catalogue index of the equipped item, -1 when nothing is equipped.
   std::function<int32_t()> equippedItem;
 
@@ -36,8 +38,8 @@ struct sScriptHooks {
   std::function<void(const std::string& levelFile, const std::string& spawnPoint)> swapLevel;
   std::function<void(const std::string& streamFile)> playStream;
   std::function<void()> actionMusic;
-  // The player climbs into the object; it is already inactive when this runs.
-  std::function<void(cGameObject* vehicle)> enterVehicle;
+  // The player climbs into the object; false when the player refuses it (already in one).
+  std::function<bool(cGameObject* vehicle)> enterVehicle;
   // The name typed when the game started.
   std::function<std::string()> heroName;
   // True while a cinematic is counting frames (the dialogue box is hidden then).

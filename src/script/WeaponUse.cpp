@@ -6,7 +6,10 @@
 #include "audio/AudioSystem.h"
 #include "core/EventQueue.h"
 #include "core/LogMgr.h"
+#include "script/CmlNode.h"
+#include "script/CmlTargets.h"
 #include "script/ItemDef.h"
+#include "world/GameObject.h"
 #include "world/ObjectManager.h"
 #include "world/ObjectSpawn.h"
 #include "world/ProjectileController.h"
@@ -135,6 +138,15 @@ void useWeaponItem(cWorldObject* user, const cVector3& aim, const cItemDef* item
     default:
       break;
   }
+}
+
+void useItemElement(cGameObject* user, int skill, int32_t itemElement, int32_t targetWord) {
+  if (!user) return;
+  const cVector3 aim = cmlUseItemAim(user, targetWord);
+  const cCmlNode* element =
+      user->element && itemElement >= 0 ? user->element->child(static_cast<size_t>(itemElement)) : nullptr;
+  const cItemDef* item = element && element->kind == cCmlNode::KIND_ITEM ? element->item : nullptr;
+  useWeaponItem(user->worldObject(), aim, item, skill);
 }
 
 void registerProjectileEvents(tWeaponPlayerDamage damagePlayer) {

@@ -1,10 +1,12 @@
 #ifndef MORROWGLEAM_SCRIPT_WEAPONUSE_H
 #define MORROWGLEAM_SCRIPT_WEAPONUSE_H
 
+#include <cstdint>
 #include <functional>
 
 #include "math/Vector3.h"
 
+class cGameObject;
 class cItemDef;
 class cWorldObject;
 
@@ -32,6 +34,10 @@ cWorldObject* meleeBlow(cWorldObject* attacker, const cItemDef& item);
 // The use_item procedure after aiming: by weapon type, then the use sound for throws and blows.
 // A null item logs the script's mistake.
 void useWeaponItem(cWorldObject* user, const cVector3& aim, const cItemDef* item, int skill);
+
+// The whole use_item procedure: aims the user along the target word (cmlUseItemAim), then
+// uses the item of its object element's child at that index.
+void useItemElement(cGameObject* user, int skill, int32_t itemElement, int32_t targetWord);
 
 // Registers the event queue's handler for projectile impacts: the projectile leaves the level
 // and its blast hurts everyone in reach.

@@ -68,3 +68,10 @@ std::string cCommandRegistry::description(const std::string& name) const {
   const auto found = m_commands.find(name);
   return found == m_commands.end() ? std::string() : found->second.description;
 }
+
+std::vector<std::string> cCommandRegistry::names() const {
+  std::vector<std::string> all;
+  all.reserve(m_commands.size());
+  for (const auto& command : m_commands) all.push_back(command.first);
+  return all;
+}

@@ -26,6 +26,8 @@ class cCommandRegistry {
   // The help text, or "" for an unknown command.
   std::string description(const std::string& name) const;
   bool has(const std::string& name) const { return m_commands.count(name) != 0; }
+  // Every command word, in alphabetical order.
+  std::vector<std::string> names() const;
 
   // The command word and the parameters of a line, as execute sees them.
   static void splitLine(const std::string& line, std::string* name, tCommandParams* params);

@@ -2,6 +2,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdarg>
 #include <cstdio>
@@ -28,9 +29,9 @@ constexpr int KEY_DOWN = 274;
 constexpr int KEY_RIGHT = 275;
 constexpr int KEY_LEFT = 276;
 constexpr int INVENTORY_COMMAND = 12;
-constexpr int SHIFT_MODIFIERS = KMOD_LSHIFT | KMOD_RSHIFT;
 constexpr int LOWEST_RELEASED_BUTTON = 1;
 constexpr int HIGHEST_RELEASED_BUTTON = 3;
+constexpr int HIGHEST_MOUSE_KEY = 5;
 // The wheel steps are marked like buttons but never released by SDL, so each update clears them.
 constexpr int WHEEL_UP_KEY = 4;
 constexpr int WHEEL_DOWN_KEY = 5;
@@ -41,27 +42,10 @@ constexpr int INPUT_STRIP = 18;
 constexpr int TEXT_LEFT = 4;
 const char* const KEY_NAMES_FILE = "keynames.cfl";
 
-char shifted(int c) {
-  static const char DIGITS[] = "=!\"#4%&/()";
-  if (c >= 'a' && c <= 'z') return static_cast<char>(std::toupper(c));
-  if (c >= '0' && c <= '9') return DIGITS[c - '0'];
-  switch (c) {
-    case '\'':
-      return '*';
-    case '+':
-      return '?';
-    case ',':
-      return ';';
-    case '-':
-      return '_';
-    case '.':
-      return ':';
-    case '<':
-      return '>';
-    default:
-      return static_cast<char>(c);
-  }
-}
+// SDL's unicode translation already carries the shift state and the keyboard layout, so a
+// character is stored as it arrives; control characters other than Backspace and Enter, and
+// characters beyond Latin-1, have no place in a text line.
+bool isTypeable(int c) { return (c >= 0x20 && c < 0x7F) || (c >= 0xA0 && c <= 0xFF); }
 
 // The renderer outlives the console in tests, so its hook goes through the live instance.
 void drawLiveConsole() {
@@ -138,13 +122,64 @@ void cConsole::setInputCapacity(int32_t capacity) {
 }
 
 uint8_t* cConsole::keyState() {
+  if (m_feed) return m_fedKeys;
   if (!m_keyState) m_keyState = SDL_GetKeyState(nullptr);
   return m_keyState;
 }
 
 bool cConsole::isKeyDown(int32_t keyCode) {
+  // The open panel owns the keyboard: what is typed into it drives nothing else. Mouse
+  // buttons are not typed and keep working.
+  if (m_visible && keyCode > HIGHEST_MOUSE_KEY) return false;
+  return isRawKeyDown(keyCode);
+}
+
+bool cConsole::isRawKeyDown(int32_t keyCode) {
   return keyCode >= 0 && keyCode < KEY_STATE_SIZE && keyState()[keyCode] != 0;
 }
+
+void cConsole::setInputFeed(std::function<bool(SDL_Event*)> feed, const cInputStart& start) {
+  m_feed = std::move(feed);
+  std::memset(m_fedKeys, 0, sizeof m_fedKeys);
+  for (int32_t code : start.heldKeys)
+    if (code >= 0 && code < KEY_STATE_SIZE) m_fedKeys[code] = 1;
+  m_feedCentre[0] = start.centreX;
+  m_feedCentre[1] = start.centreY;
+  m_feedHeight = start.windowHeight;
+}
+
+void cConsole::clearInputFeed() { m_feed = nullptr; }
+
+cConsole::cInputStart cConsole::inputStart() {
+  cInputStart start;
+  for (int32_t code = 0; code < KEY_STATE_SIZE; ++code)
+    if (keyState()[code]) start.heldKeys.push_back(code);
+  start.centreX = screenCentreX();
+  start.centreY = screenCentreY();
+  start.windowHeight = windowHeight();
+  return start;
+}
+
+void cConsole::resetForDemo() {
+  m_visible = false;
+  m_inputLine[0] = '\0';
+  m_mouseDelta[0] = m_mouseDelta[1] = 0;
+  for (int32_t& lock : m_commandLocks) lock = 0;
+  m_pendingRelease.clear();
+  m_pressedThisUpdate.clear();
+  m_inventoryOpen = false;
+  m_menuShown = false;
+  m_nameEntry = false;
+  m_keyCapture = false;
+}
+
+int32_t cConsole::windowHeight() const {
+  if (m_feed) return m_feedHeight;
+  return static_cast<int32_t>(cRenderer::instance()->height());
+}
+
+int32_t cConsole::screenCentreX() const { return m_feed ? m_feedCentre[0] : m_screenCentre[0]; }
+int32_t cConsole::screenCentreY() const { return m_feed ? m_feedCentre[1] : m_screenCentre[1]; }
 
 void cConsole::setMouseDelta(int32_t x, int32_t y) {
   m_mouseDelta[0] = x;
@@ -153,6 +188,10 @@ void cConsole::setMouseDelta(int32_t x, int32_t y) {
 
 void cConsole::beginUpdate() {
   m_mouseDelta[0] = m_mouseDelta[1] = 0;
+  // A press that began and ended within the last update has been seen for one frame now.
+  for (int32_t code : m_pendingRelease) keyState()[code] = 0;
+  m_pendingRelease.clear();
+  m_pressedThisUpdate.clear();
   if (!m_started) {
     m_started = true;
     m_keyState = SDL_GetKeyState(nullptr);
@@ -173,30 +212,43 @@ void cConsole::beginUpdate() {
 void cConsole::update(uint32_t frameTime, eGameState* state) {
   beginUpdate();
   SDL_Event event;
-  while (SDL_PollEvent(&event)) routeEvent(event, state);
-  if (*state == GS_PLAYING)
-    SDL_WarpMouse(static_cast<Uint16>(m_screenCentre[0]), static_cast<Uint16>(m_screenCentre[1]));
+  if (m_feed) {
+    // A demo plays: its events stand for the player's. Of SDL's own queue only a quit counts,
+    // so the window can still be closed.
+    while (SDL_PollEvent(&event))
+      if (event.type == SDL_QUIT) *state = GS_QUIT;
+    while (m_feed && m_feed(&event)) routeEvent(event, state);
+  } else {
+    while (SDL_PollEvent(&event)) routeEvent(event, state);
+    if (*state == GS_PLAYING)
+      SDL_WarpMouse(static_cast<Uint16>(m_screenCentre[0]), static_cast<Uint16>(m_screenCentre[1]));
+  }
   countDownLocks(frameTime);
   scrollStep();
 }
 
 void cConsole::routeEvent(const SDL_Event& event, eGameState* state) {
+  if (m_tap) m_tap(event);
   switch (event.type) {
     case SDL_KEYDOWN:
+      markPressed(event.key.keysym.sym);
       routeKeyDown(event.key, state);
+      break;
+    case SDL_KEYUP:
+      markReleased(event.key.keysym.sym);
       break;
     case SDL_MOUSEMOTION:
       routeMouseMotion(event.motion, *state);
       break;
     case SDL_MOUSEBUTTONDOWN:
       if (*state == GS_INTRO) *state = GS_MENU;
-      if (event.button.button < KEY_STATE_SIZE) keyState()[event.button.button] = 1;
+      markPressed(event.button.button);
       if (*state == GS_INVENTORY && m_hooks.selectInventoryAt)
         m_hooks.selectInventoryAt(event.button.x, event.button.y);
       break;
     case SDL_MOUSEBUTTONUP:
       if (event.button.button >= LOWEST_RELEASED_BUTTON && event.button.button <= HIGHEST_RELEASED_BUTTON)
-        keyState()[event.button.button] = 0;
+        markReleased(event.button.button);
       break;
     case SDL_QUIT:
       *state = GS_QUIT;
@@ -209,10 +261,28 @@ void cConsole::routeEvent(const SDL_Event& event, eGameState* state) {
   }
 }
 
+void cConsole::markPressed(int32_t code) {
+  if (code < 0 || code >= KEY_STATE_SIZE) return;
+  keyState()[code] = 1;
+  m_pressedThisUpdate.push_back(code);
+}
+
+// The menus, the credits and the player look at the keys once a frame: a press shorter than a
+// frame stays down until the next update. SDL has cleared its own entry already by then.
+void cConsole::markReleased(int32_t code) {
+  if (code < 0 || code >= KEY_STATE_SIZE) return;
+  const bool pressedNow =
+      std::find(m_pressedThisUpdate.begin(), m_pressedThisUpdate.end(), code) != m_pressedThisUpdate.end();
+  keyState()[code] = pressedNow ? 1 : 0;
+  if (pressedNow) m_pendingRelease.push_back(code);
+}
+
 void cConsole::routeKeyDown(const SDL_KeyboardEvent& key, eGameState* state) {
   const int sym = key.keysym.sym;
   if (*state == GS_INTRO) *state = GS_MENU;
-  if (sym == m_settings.bindings[INVENTORY_COMMAND] && (*state == GS_PLAYING || *state == GS_INVENTORY)) {
+  // While the panel is open, it takes the inventory key as the text it types.
+  const bool inventoryKey = sym == m_settings.bindings[INVENTORY_COMMAND] && !m_visible;
+  if (inventoryKey && (*state == GS_PLAYING || *state == GS_INVENTORY)) {
     m_inventoryOpen = !m_inventoryOpen;
     if (*state != GS_INVENTORY) m_savedState = *state;
     *state = m_inventoryOpen ? GS_INVENTORY : GS_PLAYING;
@@ -223,7 +293,8 @@ void cConsole::routeKeyDown(const SDL_KeyboardEvent& key, eGameState* state) {
     *state = GS_MENU;
   }
   if (sym == KEY_LEFT_SHIFT) return;
-  const int character = key.keysym.unicode & 0xFF;
+  // A translation beyond one byte would arrive as some other character.
+  const int character = key.keysym.unicode <= 0xFF ? key.keysym.unicode : 0;
   const int modifiers = key.keysym.mod & 0xFF;
   const bool isConsoleKey = character != 0 && character == m_showConsoleKey;
   if (!m_visible && !m_nameEntry && !isConsoleKey) return;
@@ -231,14 +302,13 @@ void cConsole::routeKeyDown(const SDL_KeyboardEvent& key, eGameState* state) {
 }
 
 void cConsole::routeMouseMotion(const SDL_MouseMotionEvent& motion, eGameState state) {
-  const int32_t windowHeight = static_cast<int32_t>(cRenderer::instance()->height());
   m_pointer[0] = motion.x;
-  m_pointer[1] = windowHeight - 1 - motion.y;
+  m_pointer[1] = windowHeight() - 1 - motion.y;
   // While playing the pointer is warped back to the centre every frame, so the offset from
   // the centre is the whole motion of the frame.
   if (state == GS_PLAYING) {
-    m_mouseDelta[0] = motion.x - m_screenCentre[0];
-    m_mouseDelta[1] = m_pointer[1] - m_screenCentre[1] + 1;
+    m_mouseDelta[0] = motion.x - screenCentreX();
+    m_mouseDelta[1] = m_pointer[1] - screenCentreY() + 1;
   } else {
     m_mouseDelta[0] = motion.xrel;
     m_mouseDelta[1] = motion.yrel;
@@ -268,13 +338,14 @@ void cConsole::handleConsoleKey(int character, int modifiers) {
   typeKey(character, modifiers, m_nameEntry ? m_nameBuffer : m_inputLine);
 }
 
-void cConsole::typeKey(int character, int modifiers, char* buffer) {
+void cConsole::typeKey(int character, int, char* buffer) {
   const size_t length = strnlen(buffer, INPUT_CAPACITY - 1);
   if (character == CHAR_BACKSPACE) {
     if (length > 0) buffer[length - 1] = '\0';
     return;
   }
-  const char stored = (modifiers & SHIFT_MODIFIERS) ? shifted(character) : static_cast<char>(character);
+  if (!isTypeable(character)) return;
+  const char stored = static_cast<char>(character);
   const size_t limit = static_cast<size_t>(m_inputCapacity - 1);
   if (limit == 0) return;
   // A full buffer keeps its first characters and takes the newest one last.
@@ -298,12 +369,12 @@ void cConsole::countDownLocks(uint32_t frameTime) {
 
 void cConsole::scrollStep() {
   const int32_t lineCount = static_cast<int32_t>(m_lines.size());
-  if (isKeyDown(m_scrollUpKey) && (m_scrollOffset + m_heightLines * LINE_HEIGHT) / LINE_HEIGHT < lineCount) {
+  if (isRawKeyDown(m_scrollUpKey) && (m_scrollOffset + m_heightLines * LINE_HEIGHT) / LINE_HEIGHT < lineCount) {
     m_scrollOffset += m_scrollSpeed;
     const int32_t top = (lineCount - m_heightLines) * LINE_HEIGHT;
     if (m_scrollOffset > top) m_scrollOffset = top;
   }
-  if (isKeyDown(m_scrollDownKey)) {
+  if (isRawKeyDown(m_scrollDownKey)) {
     m_scrollOffset -= m_scrollSpeed;
     if (m_scrollOffset < 0) m_scrollOffset = 0;
   }
@@ -351,12 +422,13 @@ void cConsole::pushSettingsToGame() {
 }
 
 int32_t cConsole::saveSettings(const std::string& name) {
+  if (!m_settingsWritable) return 0;
   cSettingsFile file;
   file.read(cSettingsFile::FILE_NAME);
-  file.store(name, m_settings);
-  const int32_t result = file.write(cSettingsFile::FILE_NAME);
-  if (cSettingsFile::fieldName(name) != cSettingsFile::LATEST) m_currentSettingsName = cSettingsFile::fieldName(name);
-  return result;
+  // A refused name or a failed write changes neither the file nor the current name.
+  if (file.store(name, m_settings) != 0 || file.write(cSettingsFile::FILE_NAME) != 0) return -1;
+  if (name != cSettingsFile::LATEST) m_currentSettingsName = name;
+  return 0;
 }
 
 int32_t cConsole::listSettings(std::vector<std::string>* names) const {

@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -68,7 +69,30 @@ class cConsole {
   int32_t commandLock(int command) const;
   // The key-state array that mouse buttons are marked in; SDL's own.
   uint8_t* keyState();
+  // False for keyboard keys while the panel is open: the panel owns the keyboard then.
   bool isKeyDown(int32_t keyCode);
+
+  // Demos. What the routing needs to start again as it did: the keys held, and the window the
+  // mouse positions were taken in.
+  struct cInputStart {
+    std::vector<int32_t> heldKeys;
+    int32_t centreX = 0;
+    int32_t centreY = 0;
+    int32_t windowHeight = 0;
+  };
+  cInputStart inputStart();
+  // While a feed is set, update routes the events it hands out (until it returns false) in
+  // place of SDL's queue, and the key state is the one those events make, starting from start.
+  void setInputFeed(std::function<bool(SDL_Event*)> feed, const cInputStart& start);
+  void clearInputFeed();
+  bool feeding() const { return static_cast<bool>(m_feed); }
+  // Sees every event as it is routed, live or fed.
+  void setInputTap(std::function<void(const SDL_Event&)> tap) { m_tap = std::move(tap); }
+  // Closes the panel and forgets typed text, command locks, held clicks and the menu and
+  // inventory flags, so a recording and its playback start from the same console.
+  void resetForDemo();
+  // A demo plays: the settings it brought are not written into settings.cfl.
+  void setSettingsWritable(bool writable) { m_settingsWritable = writable; }
 
   // Mouse motion of this frame and the pointer (x from the left, y from the bottom).
   int32_t mouseDeltaX() const { return m_mouseDelta[0]; }
@@ -83,6 +107,7 @@ class cConsole {
   // Names of settings.cfl without the program's own entries; -1 when the file cannot be read.
   int32_t listSettings(std::vector<std::string>* names) const;
   std::string currentSettingsName() const { return m_currentSettingsName; }
+  void setCurrentSettingsName(const std::string& name) { m_currentSettingsName = name; }
   // The camera turn of this frame for a view (0 third person, 1 first person); true when
   // either value is not 0.
   bool cameraInput(float* x, float* y, int view);
@@ -126,6 +151,12 @@ class cConsole {
   cConsole();
 
   void beginUpdate();
+  bool isRawKeyDown(int32_t keyCode);
+  void markPressed(int32_t code);
+  void markReleased(int32_t code);
+  int32_t windowHeight() const;
+  int32_t screenCentreX() const;
+  int32_t screenCentreY() const;
   void routeKeyDown(const SDL_KeyboardEvent& key, eGameState* state);
   void routeMouseMotion(const SDL_MouseMotionEvent& motion, eGameState state);
   void routeMenuClosed(eGameState* state);
@@ -168,6 +199,17 @@ class cConsole {
   char m_nameBuffer[INPUT_CAPACITY] = {};
 
   bool m_inventoryOpen = false;
+
+  // Keys and buttons pressed during this update, and those released in it after their press.
+  std::vector<int32_t> m_pressedThisUpdate;
+  std::vector<int32_t> m_pendingRelease;
+
+  std::function<bool(SDL_Event*)> m_feed;
+  std::function<void(const SDL_Event&)> m_tap;
+  uint8_t m_fedKeys[KEY_STATE_SIZE] = {};
+  int32_t m_feedCentre[2] = {};
+  int32_t m_feedHeight = 0;
+  bool m_settingsWritable = true;
 };
 
 #endif

@@ -2,15 +2,19 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "core/ListFile.h"
 #include "core/LogMgr.h"
+#include "render/Font.h"
 #include "render/Md3Convert.h"
 #include "render/Octree.h"
 #include "ui/Console.h"
 #include "ui/Settings.h"
+#include "ui/SettingsFile.h"
 
 namespace consoleCommands {
 
@@ -24,9 +28,10 @@ cConsole* console() { return cConsole::instance(); }
 
 cSettings& settings() { return cConsole::instance()->settings(); }
 
-// Until the subsystem that does a command's work is part of the game, the command says so.
-int32_t notAvailable(const char* command, const char* what) {
-  console()->print("%s: %s is not available yet", command, what);
+// A console without the subsystem that acts on a setting (a tool, a test) keeps the setting and
+// says that nothing shows it.
+int32_t notRunning(const char* command, const char* what) {
+  console()->print("%s: the setting is kept, but %s is not running", command, what);
   return -1;
 }
 
@@ -63,6 +68,50 @@ std::string slotWord(const char* slot) {
   return word;
 }
 
+// Width of a text as the console's proportional font draws it, in the font's own units.
+int64_t drawnWidth(const std::string& text) {
+  int64_t width = 0;
+  for (unsigned char ch : text) {
+    const int cell = cFont::cellOf(ch, 0);
+    if (cell >= 0) width += cFont::cellAdvance(cell);
+  }
+  return width;
+}
+
+// A key's name as print_bind shows it: the word of its slot, "?" for a key without a name.
+std::string keyWord(const cKeyNames& names, int32_t code) {
+  const std::string word = slotWord(keyText(names, code));
+  return word.empty() ? "?" : word;
+}
+
+// Lines whose columns start at the same drawn position in the proportional font: each cell is
+// padded with blanks to the widest cell of its column and a gap of two blanks. A blank is the
+// finest step there is, so a column starts at most one blank's width to the right of its mark.
+std::vector<std::string> alignColumns(const std::vector<std::vector<std::string>>& rows) {
+  const int64_t blank = drawnWidth(" ");
+  std::vector<int64_t> starts(1, 0);
+  for (size_t column = 0; column + 1 < (rows.empty() ? 0 : rows[0].size()); ++column) {
+    int64_t widest = 0;
+    for (const auto& row : rows) widest = std::max(widest, drawnWidth(row[column]));
+    // Every row reaches the next mark from its own start, so the mark leaves room for the
+    // rounding up of the row that starts latest.
+    starts.push_back(starts.back() + blank + widest + 2 * blank);
+  }
+  std::vector<std::string> lines;
+  for (const auto& row : rows) {
+    std::string line;
+    for (size_t column = 0; column < row.size(); ++column) {
+      if (column > 0) {
+        const int64_t missing = starts[column] - drawnWidth(line);
+        line.append(static_cast<size_t>(std::max<int64_t>(1, (missing + blank - 1) / blank)), ' ');
+      }
+      line += row[column];
+    }
+    lines.push_back(line);
+  }
+  return lines;
+}
+
 }  // namespace
 
 int32_t printParams(const tCommandParams& p) {
@@ -97,7 +146,25 @@ int32_t dropOctree(const tCommandParams& p) {
   return ::dropOctree(p, [](const char* line) { console()->printString(line); });
 }
 
+// Without a word, every command word, as many to a console line as fit.
+int32_t listCommands() {
+  console()->printString("Console commands (help WORD describes one):");
+  std::string line;
+  for (const std::string& name : cCommandRegistry::instance()->names()) {
+    const std::string word = line.empty() ? name : ", " + name;
+    if (!line.empty() && line.size() + word.size() + 1 > cConsole::LINE_LENGTH) {
+      console()->printString(line + ",");
+      line = name;
+      continue;
+    }
+    line += word;
+  }
+  if (!line.empty()) console()->printString(line);
+  return 0;
+}
+
 int32_t help(const tCommandParams& p) {
+  if (p.empty()) return listCommands();
   const std::string text = cCommandRegistry::instance()->description(p[0]);
   if (!cCommandRegistry::instance()->has(p[0])) {
     console()->print("No commands called \"%s\"", p[0].c_str());
@@ -107,11 +174,21 @@ int32_t help(const tCommandParams& p) {
   return 0;
 }
 
-int32_t detachCam(const tCommandParams&) { return notAvailable("detach_cam", "the free-flying camera"); }
+int32_t detachCam(const tCommandParams&) {
+  const cConsoleHooks& hooks = console()->hooks();
+  if (!hooks.detachCamera || hooks.detachCamera() != 0) {
+    console()->printString("No game is running, so there is no camera to detach");
+    return -1;
+  }
+  console()->printString("Camera Detached");
+  return 0;
+}
 
 int32_t saveConfig(const tCommandParams& p) {
-  if (console()->saveSettings(p[0]) != 0) {
+  std::string why;
+  if (!cSettingsFile::acceptsName(p[0], &why) || console()->saveSettings(p[0]) != 0) {
     console()->print("Unable to save settings %s", p[0].c_str());
+    if (!why.empty()) console()->printString(why);
     return -1;
   }
   console()->print("Settings saved to %s", p[0].c_str());
@@ -192,11 +269,16 @@ int32_t printBind(const tCommandParams&) {
   c->readKeyNames();
   const cKeyNames& names = c->keyNames();
   const cSettings& s = c->settings();
-  c->printString("COMMAND          FIRST PERSON        THIRD PERSON");
-  c->printString("-------------------------------------------------");
+  std::vector<std::vector<std::string>> rows;
+  rows.push_back({"COMMAND", "FIRST PERSON", "THIRD PERSON"});
   for (int command = 0; command < cSettings::COMMAND_COUNT; ++command)
-    c->print("%s  %s  %s", names.command(command), keyText(names, s.bindings[command + cSettings::COMMAND_COUNT]),
-             keyText(names, s.bindings[command]));
+    rows.push_back({slotWord(names.command(command)), keyWord(names, s.bindings[command + cSettings::COMMAND_COUNT]),
+                    keyWord(names, s.bindings[command])});
+  const std::vector<std::string> lines = alignColumns(rows);
+  c->printString(lines[0]);
+  const int64_t dash = drawnWidth("-");
+  c->printString(std::string(static_cast<size_t>((drawnWidth(lines[0]) + dash - 1) / dash), '-'));
+  for (size_t i = 1; i < lines.size(); ++i) c->printString(lines[i]);
   c->printString(" ");
   c->print("First-person camera controlled by %s", cameraModeName(s.cameraMode[cSettings::VIEW_FIRST_PERSON]));
   c->print("Third-person camera controlled by %s", cameraModeName(s.cameraMode[cSettings::VIEW_THIRD_PERSON]));
@@ -251,7 +333,7 @@ int32_t dropMd3(const tCommandParams& p) {
 int32_t crosshairOn(const tCommandParams&) {
   setOption(cSettings::OPTION_CROSSHAIR, true);
   const cConsoleHooks& hooks = console()->hooks();
-  if (!hooks.setShowCrosshair) return notAvailable("crosshair_on", "the crosshair display");
+  if (!hooks.setShowCrosshair) return notRunning("crosshair_on", "the crosshair display");
   hooks.setShowCrosshair(true);
   return 0;
 }
@@ -259,7 +341,7 @@ int32_t crosshairOn(const tCommandParams&) {
 int32_t crosshairOff(const tCommandParams&) {
   setOption(cSettings::OPTION_CROSSHAIR, false);
   const cConsoleHooks& hooks = console()->hooks();
-  if (!hooks.setShowCrosshair) return notAvailable("crosshair_off", "the crosshair display");
+  if (!hooks.setShowCrosshair) return notRunning("crosshair_off", "the crosshair display");
   hooks.setShowCrosshair(false);
   return 0;
 }
@@ -267,7 +349,7 @@ int32_t crosshairOff(const tCommandParams&) {
 int32_t statFadeOn(const tCommandParams&) {
   setOption(cSettings::OPTION_STAT_FADE, true);
   const cConsoleHooks& hooks = console()->hooks();
-  if (!hooks.setAutoHideStats) return notAvailable("stat_fade_on", "stat fading");
+  if (!hooks.setAutoHideStats) return notRunning("stat_fade_on", "stat fading");
   hooks.setAutoHideStats(true);
   return 0;
 }
@@ -275,7 +357,7 @@ int32_t statFadeOn(const tCommandParams&) {
 int32_t statFadeOff(const tCommandParams&) {
   setOption(cSettings::OPTION_STAT_FADE, false);
   const cConsoleHooks& hooks = console()->hooks();
-  if (!hooks.setAutoHideStats) return notAvailable("stat_fade_off", "stat fading");
+  if (!hooks.setAutoHideStats) return notRunning("stat_fade_off", "stat fading");
   hooks.setAutoHideStats(false);
   if (hooks.refreshStats) hooks.refreshStats();
   return 0;
@@ -284,7 +366,7 @@ int32_t statFadeOff(const tCommandParams&) {
 int32_t enableShadows(const tCommandParams&) {
   setOption(cSettings::OPTION_SHADOWS, true);
   const cConsoleHooks& hooks = console()->hooks();
-  if (!hooks.setShadows) return notAvailable("enable_shadows", "ray-traced shadows");
+  if (!hooks.setShadows) return notRunning("enable_shadows", "ray-traced shadows");
   hooks.setShadows(true);
   return 0;
 }
@@ -292,12 +374,21 @@ int32_t enableShadows(const tCommandParams&) {
 int32_t disableShadows(const tCommandParams&) {
   setOption(cSettings::OPTION_SHADOWS, false);
   const cConsoleHooks& hooks = console()->hooks();
-  if (!hooks.setShadows) return notAvailable("disable_shadows", "ray-traced shadows");
+  if (!hooks.setShadows) return notRunning("disable_shadows", "ray-traced shadows");
   hooks.setShadows(false);
   return 0;
 }
 
-int32_t loadSaved(const tCommandParams&) { return notAvailable("load_saved", "loading saved games"); }
+int32_t loadSaved(const tCommandParams& p) {
+  const cConsoleHooks& hooks = console()->hooks();
+  std::string why = "no game can be loaded here";
+  if (!hooks.loadSavedGame || hooks.loadSavedGame(p[0], &why) != 0) {
+    console()->print("Unable to load the saved game of %s: %s", p[0].c_str(), why.c_str());
+    return -1;
+  }
+  console()->print("Loaded the saved game of %s", p[0].c_str());
+  return 0;
+}
 
 }  // namespace consoleCommands
 
@@ -308,7 +399,8 @@ void registerConsoleCommands(cCommandRegistry* r) {
   r->add(quit, "quit", "Quit the game", 0, 20);
   r->add(consoleCommands::dropOctree, "dropOctree",
          "usage: dropoctree <input> |eInput| <output> <minFaces> <maxGenerations> <size> <triangle detection>", 6, 7);
-  r->add(help, "help", "Prints description for a command.", 1, 1);
+  // Without a word it lists every command, so a player can find them at all.
+  r->add(help, "help", "Prints description for a command.", 0, 1);
   r->add(detachCam, "detach_cam", "Sets camera to free-flying mode", 0, 0);
   r->add(saveConfig, "save_config", "Saves your current settings to file", 1, 1);
   r->add(loadConfig, "load_config", "Loads previously saved settings from file", 1, 1);
@@ -320,7 +412,7 @@ void registerConsoleCommands(cCommandRegistry* r) {
   r->add(defaultRun, "default_run", "Set running as default", 0, 0);
   r->add(printBind, "print_bind", "Print all bound keys", 0, 0);
   r->add(bind, "bind", "Bind a key to a command", 2, 3);
-  r->add(consoleCommands::dropMd3, "drop_md3", "Convert a MD3 fileset to a CFF animation", 2, 4);
+  r->add(consoleCommands::dropMd3, "drop_md3", "Convert a MD3 fileset to a CFF animation", 2, 5);
   r->add(crosshairOn, "crosshair_on", "Show the crosshair in 1st person mode", 0, 0);
   r->add(crosshairOff, "crosshair_off", "Hide the crosshair in 1st person mode", 0, 0);
   r->add(statFadeOn, "stat_fade_on", "Turn on the stat fading option", 0, 0);

@@ -22,6 +22,11 @@ struct cConsoleHooks {
   std::function<void(int x, int y)> selectInventoryAt;
   // The menu's main page, rebuilt when the menu opens.
   std::function<void()> resetMenu;
+  // The game camera lets go of what it follows and flies free from where it looks now. 0, or
+  // -1 when there is no camera of a running game to detach.
+  std::function<int32_t()> detachCamera;
+  // Loads the saved game of a player and plays it. 0, or -1 with the reason in *message.
+  std::function<int32_t(const std::string& playerName, std::string* message)> loadSavedGame;
 };
 
 #endif

@@ -7,6 +7,7 @@
 #include <vector>
 
 class cConsole;
+class cKeyNames;
 
 // Where the menu reaches the game session and the audio, which live above the interface.
 // Each is connected at start-up; an empty hook is skipped.
@@ -23,6 +24,10 @@ struct cMenuHooks {
   std::function<void(int x, int y, const uint8_t style[5])> drawCrosshairPreview;
   // Tells the console's routing that the menu has faded out; an SDL user event by default.
   std::function<void()> postClosed;
+  // Why the last level start or load failed; empty when it went well.
+  std::function<std::string()> loadProblem;
+  // Saves the running game under its player's name (the in-game menu's Save).
+  std::function<void()> saveGame;
 };
 
 // The main menu and its settings screens: a 675 x 520 panel centred in the window with a header,
@@ -45,6 +50,9 @@ class cMenu {
   static constexpr int32_t HERO_NAME_CAPACITY = 14;
   static constexpr int32_t SETTINGS_NAME_CAPACITY = 8;
   static const char* const CREATE_NEW;
+  static const char* const SHIPPED_SETTINGS;
+  // The most names a list shows; the files they come from bound them long before this.
+  static constexpr size_t MAX_LIST_ROWS = 4096;
 
   enum eSprite {
     SPRITE_RETURN = 0,
@@ -107,6 +115,9 @@ class cMenu {
   void openVideoScreen();
   void openAudioScreen();
 
+  // The name the input screen shows for a key code: "???" for a code without a name.
+  static const char* inputScreenKeyName(const cKeyNames& names, int code);
+
   // What tests and the screens read.
   int32_t page() const { return m_page; }
   int32_t itemCount() const { return static_cast<int32_t>(m_items.size()); }
@@ -126,6 +137,18 @@ class cMenu {
   int32_t column() const { return m_column; }
   int32_t pointerLocalX() const { return m_pointerLocal[0]; }
   int32_t pointerLocalY() const { return m_pointerLocal[1]; }
+  // Where an item is drawn this frame, in panel coordinates: scrolled, lists included.
+  int32_t drawnY(int index) const;
+  // Whether the item lies inside the part of the content area that shows.
+  bool itemShows(int index) const;
+  // The line shown under the buttons after something went wrong (a load that failed, a name
+  // refused); empty when all is well.
+  const std::string& message() const { return m_message; }
+  void showMessage(const std::string& text);
+  // The menu picture could not be used: text buttons on a dark panel.
+  bool plain() const { return m_texture == TEXTURE_FAILED; }
+  // The SAVE button on the main page, for the running game.
+  static constexpr int32_t ITEM_SAVE_GAME = 100;
 
  private:
   void fadeStep();
@@ -144,6 +167,11 @@ class cMenu {
   void chooseSettingsFile();
   void back();
   void closeForGame();
+  // After the game was asked to start or load: closes the menu, or shows why it could not.
+  void finishGameStart(bool failed, const std::string& fallback);
+  bool nameRefused(const std::string& name, bool heroName);
+  void keepSelectionVisible();
+  void setListScrollRange();
   void addItem(int32_t sprite, int32_t x, int32_t y, int32_t halfHeight = -1, int32_t halfWidth = -1);
   bool isDown(int32_t key) const;
   const std::string* selectedName() const;
@@ -156,6 +184,8 @@ class cMenu {
   void activateVideoScreen();
   void activateAudioScreen();
   void waitForConfirmRelease();
+  // A slider moves by the arrows or the pointer; Enter alone leaves it where it is.
+  bool sliderStep() const;
 
   // Drawing; each does nothing without a window.
   void drawPanel(int32_t alpha);
@@ -164,6 +194,10 @@ class cMenu {
   void drawItems(int32_t alpha);
   void drawCredits();
   void drawPointer();
+  void drawPlainButton(const sItem& item, bool selected) const;
+  void drawPromptBox();
+  void drawMessage();
+  const uint8_t* ink(const uint8_t colour[4]) const;
   void drawSprite(int32_t sprite, int32_t x, int32_t y) const;
   void drawText(int x, int y, float scale, const uint8_t colour[4], const char* text) const;
   void drawRow(int x, int y, int itemIndex, const char* text) const;
@@ -190,6 +224,10 @@ class cMenu {
   bool m_listShown = false;
   std::string m_heroName;
   bool m_wasShown = false;
+  std::string m_message;
+  // What made the last confirm: a slider moves only by the arrows or the pointer.
+  bool m_confirmByEnter = false;
+  int32_t m_cursorFrames = 0;
 
   int32_t m_captureMode = 0;
   int32_t m_column = 1;

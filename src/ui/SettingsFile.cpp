@@ -1,47 +1,41 @@
 #include "ui/SettingsFile.h"
 
-#include <sys/stat.h>
-
-#include <cstdio>
-
 #include "core/ListFile.h"
 #include "core/LogMgr.h"
-#include "platform/Platform.h"
 
 const std::string cSettingsFile::LATEST = cRecordList::reservedName("LATEST");
 const std::string cSettingsFile::DEFAULT = cRecordList::reservedName("DEFAULT");
 const char* const cSettingsFile::FILE_NAME = "settings.cfl";
 
-namespace {
-
-bool fileExists(const std::string& path) {
-  struct stat info;
-  return stat(path.c_str(), &info) == 0;
-}
-
-long long fileSize(const std::string& path) {
-  struct stat info;
-  return stat(path.c_str(), &info) == 0 ? static_cast<long long>(info.st_size) : -1;
-}
-
-}  // namespace
-
 std::string cSettingsFile::fieldName(const std::string& name) { return cRecordList::settings().boundedName(name); }
 
 bool cSettingsFile::isReserved(const std::string& name) { return cRecordList::isReserved(name); }
 
+bool cSettingsFile::acceptsName(const std::string& name, std::string* message) {
+  return cRecordList::settings(FILE_NAME).acceptsName(name, message);
+}
+
 cSettingsFile::eReadResult cSettingsFile::read(const std::string& path) {
   names.clear();
   records.clear();
-  if (!fileExists(platform::resolveDataPath(path))) return READ_MISSING;
+  m_damagedPath.clear();
   std::vector<sListEntry> entries;
-  if (cRecordList::settings(path).read(entries) != 0) return READ_BROKEN;
+  bool damaged = false;
+  const bool missing = cRecordList::settings(path).read(entries, &damaged) != 0;
   for (const sListEntry& entry : entries) {
-    if (entry.record.size() != cSettings::RECORD_SIZE) return READ_BROKEN;
     names.push_back(entry.name);
     records.push_back(cSettings::parse(reinterpret_cast<const uint8_t*>(entry.record.data())));
   }
-  return READ_OK;
+  if (damaged) m_damagedPath = path;
+  // The menu's Defaults button needs this entry; the game's own defaults stand in for a lost one.
+  if ((missing || damaged) && find(DEFAULT) < 0) {
+    names.push_back(DEFAULT);
+    records.push_back(cSettings::builtInDefaults());
+    cLogMgr::instance()->info("%s has no default settings: the built-in ones are stored as its default entry",
+                              path.c_str());
+  }
+  if (missing) return READ_MISSING;
+  return damaged ? READ_BROKEN : READ_OK;
 }
 
 int32_t cSettingsFile::write(const std::string& path) const {
@@ -52,33 +46,36 @@ int32_t cSettingsFile::write(const std::string& path) const {
     entries[i].name = names[i];
     entries[i].record.assign(reinterpret_cast<const char*>(bytes), sizeof bytes);
   }
-  const std::string target = platform::resolveDataPath(path);
-  const std::string temporary = target + ".tmp";
-  const long long expected =
-      static_cast<long long>(4 + (cRecordList::SETTINGS_NAME_FIELD + cSettings::RECORD_SIZE) * entries.size());
-  // The size check catches a write that the disk cut short after the list file let go of it.
-  if (cRecordList::settings(temporary).write(entries) != 0 || fileSize(temporary) != expected ||
-      std::rename(temporary.c_str(), target.c_str()) != 0) {
+  const cRecordList list = cRecordList::settings(path);
+  if ((path == m_damagedPath && list.keepDamagedCopy() != 0) || list.write(entries) != 0) {
     cLogMgr::instance()->error("Could not save %s; the previous file is kept", path.c_str());
-    std::remove(temporary.c_str());
     return -1;
   }
   return 0;
 }
 
 int32_t cSettingsFile::find(const std::string& name) const {
-  const std::string wanted = fieldName(name);
   for (size_t i = 0; i < names.size(); ++i)
-    if (names[i] == wanted) return static_cast<int32_t>(i);
+    if (names[i] == name) return static_cast<int32_t>(i);
   return -1;
 }
 
-void cSettingsFile::store(const std::string& name, const cSettings& record) {
+int32_t cSettingsFile::store(const std::string& name, const cSettings& record) {
+  if (name.empty() || fieldName(name) != name) {
+    cLogMgr::instance()->error("Settings are not stored under a name of %d characters: settings.cfl holds 1 to %d",
+                               static_cast<int>(name.size()), static_cast<int>(cRecordList::settings().nameLimit()));
+    return -1;
+  }
   const int32_t index = find(name);
+  if (index >= 0 && name == DEFAULT) {
+    cLogMgr::instance()->error("The default settings are never overwritten");
+    return -1;
+  }
   if (index >= 0) {
     records[static_cast<size_t>(index)] = record;
-    return;
+    return 0;
   }
-  names.push_back(fieldName(name));
+  names.push_back(name);
   records.push_back(record);
+  return 0;
 }

@@ -23,17 +23,28 @@ class cSettingsFile {
   // The name as it is stored: cut at its terminator and to its 10-byte field.
   static std::string fieldName(const std::string& name);
   static bool isReserved(const std::string& name);
+  // Whether the player may save settings under this name (see cRecordList::acceptsName): false
+  // for an empty, reserved or over-long name, with the line to show in *message; logged.
+  static bool acceptsName(const std::string& name, std::string* message = nullptr);
 
-  // A broken file is logged and counts as empty.
+  // READ_BROKEN: the file is damaged; the entries read whole before the damage are here all
+  // the same (logged). A damaged or missing file that lost its DEFAULT entry gets the built-in
+  // defaults back under that name.
   eReadResult read(const std::string& path);
-  // Writes a temporary file beside the old one and renames it over it once it is complete, so
-  // a run that dies while saving leaves the previous file whole. 0, or -1 (logged).
+  // Rewrites the file atomically, so a run that dies while saving leaves the previous file
+  // whole. When this object read the same file damaged, the damaged file is first kept beside
+  // it (and nothing is written if that fails). 0, or -1 (logged).
   int32_t write(const std::string& path) const;
 
-  // Index of the entry of that name, or -1.
+  // Index of the entry of exactly that name, or -1.
   int32_t find(const std::string& name) const;
-  // Replaces the record of an entry of that name, or appends a new entry.
-  void store(const std::string& name, const cSettings& record);
+  // Replaces the record of an entry of that name, or appends a new entry. -1, with the entries
+  // unchanged, for a name the file cannot hold as it is (empty, longer than 9 characters) and
+  // for the DEFAULT entry once there is one: the shipped defaults are never overwritten.
+  int32_t store(const std::string& name, const cSettings& record);
+
+ private:
+  std::string m_damagedPath;
 };
 
 #endif

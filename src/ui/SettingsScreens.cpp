@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "render/Renderer.h"
 #include "ui/Console.h"
@@ -40,9 +41,25 @@ const uint8_t HIGHLIGHT[4] = {64, 64, 192, 255};
 
 int32_t clampByte(int32_t value) { return std::min(255, std::max(0, value)); }
 
+const char* const UNNAMED_KEY = "???";
+
 }  // namespace
 
 // ---- Input ----
+
+// The console's tables mark a code without a name with a question mark; this screen shows such a
+// key as three, like a key it is waiting for.
+const char* cMenu::inputScreenKeyName(const cKeyNames& names, int code) {
+  const char* name = names.key(code);
+  if (!name) return UNNAMED_KEY;
+  // The tables pad their names with spaces.
+  size_t length = std::strlen(name);
+  while (length > 0 && name[length - 1] == ' ') --length;
+  if (length == 0 || (length == 1 && name[0] == '?')) return UNNAMED_KEY;
+  return name;
+}
+
+bool cMenu::sliderStep() const { return !m_confirmByEnter || isDown(MOUSE_LEFT); }
 
 void cMenu::openInputScreen() {
   m_console->workingSettings() = m_console->settings();
@@ -86,8 +103,10 @@ void cMenu::drawInputScreen() {
     const bool firstWaiting = isSelected && (m_captureMode % 2 == 1);
     const bool thirdLit = isSelected && (m_column == 1 || m_column == 2);
     const bool firstLit = isSelected && (m_column == 1 || m_column == 3);
-    drawText(250, y, 0.8f, thirdLit ? HIGHLIGHT : BLACK, thirdWaiting ? "???" : names.key(s.bindings[c]));
-    const char* first = (c == 10 || c == 11) ? "-" : (firstWaiting ? "???" : names.key(s.bindings[c + 16]));
+    drawText(250, y, 0.8f, thirdLit ? HIGHLIGHT : BLACK,
+             thirdWaiting ? UNNAMED_KEY : inputScreenKeyName(names, s.bindings[c]));
+    const char* first = (c == 10 || c == 11) ? "-"
+                        : (firstWaiting ? UNNAMED_KEY : inputScreenKeyName(names, s.bindings[c + 16]));
     drawText(450, y, 0.8f, firstLit ? HIGHLIGHT : BLACK, first);
   }
   char line[128];
@@ -140,6 +159,7 @@ void cMenu::activateInputScreen() {
       s.relativeToCamera = s.relativeToCamera ? 0 : 1;
       break;
     case ROW_SENSITIVITY:
+      if (!sliderStep()) break;
       if (isDown(MOUSE_LEFT))
         s.sensitivity = static_cast<float>(m_pointerLocal[0] - 230) / 40000.0f;
       else
@@ -164,9 +184,13 @@ void cMenu::waitForConfirmRelease() {
   if (!drawing()) return;
   const uint32_t start = SDL_GetTicks();
   uint8_t* keyState = m_console->keyState();
+  // The console keeps a short press down for the frame it was seen in; only SDL's own state
+  // says whether the key is still held, so a quick tap does not stall the game here.
+  const uint8_t* held = SDL_GetKeyState(nullptr);
   while (SDL_GetTicks() - start < CAPTURE_RELEASE_WAIT_MS) {
     SDL_PumpEvents();
     if (SDL_GetMouseState(nullptr, nullptr) == 0) keyState[MOUSE_LEFT] = 0;
+    if (held && !held[KEY_ENTER]) keyState[KEY_ENTER] = 0;
     if (!keyState[KEY_ENTER] && !keyState[MOUSE_LEFT]) break;
     SDL_Delay(5);
   }
@@ -223,6 +247,7 @@ void cMenu::activateVideoScreen() {
     return;
   }
   if (m_selected >= 3 && m_selected < VIDEO_ROWS) {
+    if (!sliderStep()) return;
     const int k = m_selected - 3;
     int32_t value = k == 0 ? s.crosshairStyle[0] * 85 : s.crosshairStyle[k];
     if (isDown(MOUSE_LEFT)) {
@@ -273,6 +298,7 @@ void cMenu::drawAudioScreen() {
 void cMenu::activateAudioScreen() {
   cSettings& s = m_console->workingSettings();
   if (m_selected == 0 || m_selected == 1) {
+    if (!sliderStep()) return;
     float& volume = m_selected == 0 ? s.effectsVolume : s.musicVolume;
     int32_t value = static_cast<int32_t>(volume * 255.0f);
     if (isDown(MOUSE_LEFT))

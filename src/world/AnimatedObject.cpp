@@ -2,7 +2,10 @@
 
 #include <GL/gl.h>
 
+#include <strings.h>
+
 #include "render/AnimInstance.h"
+#include "render/AnimTag.h"
 #include "render/Frustum.h"
 #include "render/Model.h"
 #include "world/ObjectManager.h"
@@ -33,9 +36,11 @@ void cAnimatedObject::draw() {
   if (cVector3::dot(toCamera, toCamera) < nearDistance * nearDistance) {
     objectLight = m_matrix.transformPoint(manager->sceneLight());
     m_model->drawCelShaded(objectLight, false, cModel::shadeRamp());
+    if (m_held) drawHeldItem(*m_model, *m_held, objectLight, cModel::shadeRamp());
     shadowReady = true;
   } else {
     m_model->drawPlain();
+    if (m_held) drawHeldItem(*m_model, *m_held, objectLight, 0);
   }
   glPopMatrix();
   shadowMatrix = m_matrix;
@@ -75,3 +80,49 @@ bool cAnimatedObject::isPlaying() const { return m_model && m_model->isPlaying()
 int32_t cAnimatedObject::legsAnimation() const { return m_model ? m_model->legsAnimation() : 0; }
 
 int32_t cAnimatedObject::torsoAnimation() const { return m_model ? m_model->torsoAnimation() : 0; }
+
+namespace {
+
+// The index of the named tag among a channel's tags, -1 when it has none.
+int tagIndex(const cAnimChannel& ch, const char* name) {
+  for (int i = 0; i < ch.numTags; ++i) {
+    const cTagRecord* t = ch.tag(0, i);
+    if (t && strcasecmp(t->name, name) == 0) return i;
+  }
+  return -1;
+}
+
+bool blendedTag(const cAnimChannel& ch, const char* name, cMatrix& out) {
+  const int index = tagIndex(ch, name);
+  if (index < 0) return false;
+  const cTagRecord* a = ch.tag(ch.currentFrame, index);
+  const cTagRecord* b = ch.tag(ch.nextFrame, index);
+  if (!a) return false;
+  out = interpolateTag(*a, b ? *b : *a, ch.blend);
+  return true;
+}
+
+}  // namespace
+
+bool cAnimatedObject::heldItemFrames(const cAnimInstance& figure, cMatrix& torso, cMatrix& hand) {
+  if (figure.channelCount() < 2) return false;
+  return blendedTag(figure.channel(cAnimModel::PART_LOWER), "tag_torso", torso) &&
+         blendedTag(figure.channel(cAnimModel::PART_UPPER), "tag_weapon", hand);
+}
+
+void cAnimatedObject::drawHeldItem(const cAnimInstance& figure, cModel& item, const cVector3& light,
+                                   unsigned rampTexture) {
+  cMatrix torso, hand;
+  if (!heldItemFrames(figure, torso, hand)) return;
+  glPushMatrix();
+  glMultMatrixf(torso.m);
+  glMultMatrixf(hand.m);
+  if (rampTexture != 0) {
+    // The light goes down the same two steps as it does for the body's parts.
+    const cVector3 inHand = hand.transformPoint(torso.transformPoint(light));
+    item.drawCelShaded(inHand, false, rampTexture, false);
+  } else {
+    item.drawArraysFlat();
+  }
+  glPopMatrix();
+}

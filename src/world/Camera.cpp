@@ -2,6 +2,8 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
+
 #include "core/ConfigMgr.h"
 #include "math/CollisionWorld.h"
 #include "math/Matrix.h"
@@ -19,7 +21,45 @@ constexpr int CMD_FLY_BACKWARD = 17;
 constexpr int CMD_FLY_LEFT = 18;
 constexpr int CMD_FLY_RIGHT = 19;
 
+// A unit vector along v, or nothing when v is too short to have a direction.
+cVector3 unitOrZero(const cVector3& v) {
+  const float length = cVector3::length(v);
+  return length > 1e-6f ? v / length : cVector3();
+}
+
+float cameraValue(const char* key) { return cConfigMgr::instance()->getFloat("camera", key); }
+
 }  // namespace
+
+cVector3 eyeBeforeObstruction(const cVector3& pivot, const cVector3& eye, float freeFraction, float margin) {
+  const cVector3 arm = eye - pivot;
+  const float length = cVector3::length(arm);
+  if (length <= 0.0f) return pivot;
+  const float reach = length + std::max(0.0f, margin);
+  const float fraction = std::min(1.0f, std::max(0.0f, freeFraction));
+  const float distance = std::min(length, std::max(0.0f, fraction * reach - margin));
+  return pivot + arm * (distance / length);
+}
+
+void cCamera::setFocus(const cVector3& point) {
+  m_focus = point;
+  m_hasFocus = true;
+}
+
+void cCamera::conversationView(const cVector3& pivot, cVector3* eye, cVector3* direction) const {
+  cVector3 toSpeaker = m_focus - pivot;
+  toSpeaker.y = 0.0f;
+  if (cVector3::length(toSpeaker) < 0.01f) toSpeaker = target->direction();
+  toSpeaker.y = 0.0f;
+  if (cVector3::length(toSpeaker) < 0.01f) toSpeaker = cVector3(0.0f, 0.0f, -1.0f);
+  const cVector3 ahead = cVector3::normalized(toSpeaker);
+  const cVector3 right = cVector3::normalized(cVector3::cross(ahead, WORLD_UP));
+  *eye = pivot - ahead * cameraValue("DIALOGUE_BACK") + right * cameraValue("DIALOGUE_SIDE") +
+         WORLD_UP * cameraValue("DIALOGUE_RISE");
+  // Aimed past the hero's shoulder at the speaker's face, so both stand in the frame.
+  const cVector3 lookAt = pivot + (m_focus - pivot) * 0.75f;
+  *direction = cVector3::normalized(lookAt - *eye);
+}
 
 void cCamera::computeView(cVector3* eyeOut, cVector3* directionOut, cVector3* upOut, cVector3* sideOut) {
   cVector3 eye, direction;
@@ -28,11 +68,18 @@ void cCamera::computeView(cVector3* eyeOut, cVector3* directionOut, cVector3* up
     direction = viewVector;
   } else if (firstPerson) {
     eye = target->position() + pivotOffset;
-    direction = cVector3::normalized(target->direction() + viewVector);
+    direction = m_hasFocus && cVector3::length(m_focus - eye) > 0.01f
+                    ? cVector3::normalized(m_focus - eye)
+                    : cVector3::normalized(target->direction() + viewVector);
+  } else if (m_hasFocus) {
+    conversationView(target->position() + pivotOffset, &eye, &direction);
   } else {
-    const cVector3 pivot = target->position() + pivotOffset;
+    // The pivot moves off to the hero's right, so he stands beside the middle of the view and the
+    // way ahead stays open; the view keeps its direction.
+    direction = cVector3::normalized(-viewVector);
+    const cVector3 right = unitOrZero(cVector3::cross(direction, WORLD_UP));
+    const cVector3 pivot = target->position() + pivotOffset + right * cameraValue("SHOULDER_OFFSET");
     eye = pivot + viewVector;
-    direction = cVector3::normalized(pivot - eye);
   }
   const cVector3 side = cVector3::normalized(cVector3::cross(direction, WORLD_UP));
   const cVector3 up = cVector3::normalized(cVector3::cross(side, direction));
@@ -47,10 +94,16 @@ void cCamera::computeView(cVector3* eyeOut, cVector3* directionOut, cVector3* up
 cVector3 cCamera::collidedEye(const cVector3& eye) const {
   if (!target || firstPerson || !collide) return eye;
   const cVector3 pivot = target->position() + pivotOffset;
-  cSegment path(pivot, eye);
+  const cVector3 arm = eye - pivot;
+  const float length = cVector3::length(arm);
+  if (length <= 0.0f) return eye;
+  // Traced a little past the eye, so that a wall just behind it pulls it in too: the near plane
+  // must never cut into the wall.
+  const float margin = cameraValue("COLLIDE_MARGIN");
+  cSegment path(pivot, pivot + arm * ((length + std::max(0.0f, margin)) / length));
   path.update();
   const float t = traceSegment(path, cCollisionWorld::instance()->geometry());
-  return pivot + (eye - pivot) * t;
+  return eyeBeforeObstruction(pivot, eye, t, margin);
 }
 
 void cCamera::apply() {

@@ -4,6 +4,11 @@
 #include "math/Vector3.h"
 #include "world/WorldObject.h"
 
+// Where the third-person eye goes when the way from the pivot is blocked: the trace ran from the
+// pivot past the eye by the margin, and stopped at freeFraction of that length. The eye stays the
+// margin short of the obstruction, and never beyond where it was asked to be.
+cVector3 eyeBeforeObstruction(const cVector3& pivot, const cVector3& eye, float freeFraction, float margin);
+
 // The one view of the game: it orbits or looks out of the object it follows, or flies freely
 // when it follows nothing.
 class cCamera : public cWorldNode {
@@ -21,6 +26,14 @@ class cCamera : public cWorldNode {
   void freeFly();
   void toggleMode();
 
+  // While a conversation runs the view turns onto the one the hero talks to: over the hero's
+  // shoulder in third person, straight at the point in first person. The point is where the
+  // speaker's head is; clearing it brings the player's own view back unchanged.
+  void setFocus(const cVector3& point);
+  void clearFocus() { m_hasFocus = false; }
+  bool hasFocus() const { return m_hasFocus; }
+  const cVector3& focus() const { return m_focus; }
+
   const cVector3& viewDirection() const { return m_viewDirection; }
   const cVector3& side() const { return m_side; }
   const cVector3& eye() const { return m_eye; }
@@ -35,10 +48,14 @@ class cCamera : public cWorldNode {
  private:
   // The eye after the third-person pull-in; the plain eye in every other mode.
   cVector3 collidedEye(const cVector3& eye) const;
+  // The over-the-shoulder shot onto the focus point.
+  void conversationView(const cVector3& pivot, cVector3* eye, cVector3* direction) const;
 
   cVector3 m_viewDirection;
   cVector3 m_side;
   cVector3 m_eye;
+  cVector3 m_focus;
+  bool m_hasFocus = false;
 };
 
 #endif

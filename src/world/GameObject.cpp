@@ -4,6 +4,9 @@
 
 #include "core/ConfigMgr.h"
 #include "core/ListFile.h"
+#include "core/LogMgr.h"
+#include "math/CollisionBody.h"
+#include "render/Renderer.h"
 #include "script/CmlNode.h"
 #include "script/CmlRuntime.h"
 #include "world/ObjectManager.h"
@@ -16,15 +19,25 @@ constexpr float MOVE_EPSILON = 0.0001f;
 
 float squaredLength(const cVector3& v) { return cVector3::dot(v, v); }
 
-// hierarchy.cfl is written by hand and never changes while the game runs: read it once.
+// hierarchy.cfl is written by hand and never changes while the game runs: read it once, until
+// someone says the file may have changed.
+struct sHierarchyCache {
+  cHierarchy loaded;
+  bool tried = false;
+};
+
+sHierarchyCache& hierarchyCache() {
+  static sHierarchyCache cache;
+  return cache;
+}
+
 const cHierarchy& hierarchy() {
-  static cHierarchy loaded;
-  static bool tried = false;
-  if (!tried) {
-    tried = true;
-    loaded.load();
+  sHierarchyCache& cache = hierarchyCache();
+  if (!cache.tried) {
+    cache.tried = true;
+    if (cache.loaded.load() != 0) cLogMgr::instance()->error("Unable to read hierarchy.cfl");
   }
-  return loaded;
+  return cache.loaded;
 }
 
 uint16_t hierarchyCode(int index) {
@@ -37,6 +50,8 @@ cVector3 playerPosition() {
 }
 
 }  // namespace
+
+void cGameObject::forgetHierarchy() { hierarchyCache() = sHierarchyCache(); }
 
 cGameObject::cGameObject() : cGameObject(nullptr) {}
 
@@ -77,6 +92,9 @@ void cGameObject::readDefinition(cCmlNode* definition) {
 
 void cGameObject::setAction(int32_t index) {
   cCmlNode* chosen = (element && index >= 0) ? element->child(static_cast<size_t>(index)) : nullptr;
+  // Only an action can be current: an index that lands on a dialogue or an item (a call
+  // compiled against another object) leaves the object as it is.
+  if (chosen && chosen->kind != cCmlNode::KIND_ACTION) return;
   action = chosen;
   if (!chosen) {
     watches[0].armed = watches[1].armed = false;
@@ -87,10 +105,10 @@ void cGameObject::setAction(int32_t index) {
   // action that is current now.
   if (action != chosen) return;
   for (int w = 0; w < 2; ++w) {
-    const cCmlNode* reaction =
-        chosen->kind == cCmlNode::KIND_ACTION ? chosen->reaction(REACTION_DISTANCE_EXCEEDS + w) : nullptr;
-    // Only the action's own distance reactions arm a watch, not one it inherits.
-    if (reaction && reaction->parent == chosen) {
+    // The action's table already holds the distance reactions declared on the object itself
+    // where the action has none of its own, so those arm the watch too.
+    const cCmlNode* reaction = chosen->reaction(REACTION_DISTANCE_EXCEEDS + w);
+    if (reaction) {
       watches[w].armed = true;
       watches[w].distance2 = reaction->distance() * reaction->distance();
       watches[w].point = reaction->distancePoint();
@@ -98,6 +116,14 @@ void cGameObject::setAction(int32_t index) {
       watches[w].armed = false;
     }
   }
+}
+
+void cGameObject::setFlags(uint32_t value) {
+  flags = value;
+  // A body that stands still never asks to move, and a move request is how flags usually reach
+  // it: hand them over at once.
+  cCollisionBody* body = m_worldObject ? m_worldObject->body : nullptr;
+  if (body) body->flags = (body->flags & ~(FLAG_NOT_TOUCHABLE | FLAG_SOLID)) | (value & (FLAG_NOT_TOUCHABLE | FLAG_SOLID));
 }
 
 void cGameObject::setDirection(const cVector3& d) {
@@ -141,6 +167,21 @@ void cGameObject::update(uint32_t elapsedMs, eGameState* gameState) {
   const cVector3 v = direction * speed;
   if (squaredLength(v) > MOVE_EPSILON)
     m_worldObject->requestMove(v, flags, cConfigMgr::instance()->getFloat("movement", "SNAP_GROUND"));
+  addDebugLine();
+}
+
+// One line a frame in the debug lines for each character, so a run can be followed from
+// outside: where it stands, where it faces and what it is doing. Props are left out; they are
+// many and seldom move.
+void cGameObject::addDebugLine() const {
+  if (!element || !m_worldObject || m_worldObject->nodeKind() != cWorldNode::NODE_ANIMATED) return;
+  const std::string& name = element->attribute("name");
+  if (name.empty()) return;
+  const cVector3& p = m_worldObject->position();
+  const cVector3& d = m_worldObject->direction();
+  const std::string& current = action ? action->attribute("name") : std::string();
+  cRenderer::instance()->addMessage("Object %s position (%2.2f,%2.2f,%2.2f) direction (%2.2f,%2.2f,%2.2f) action %s",
+                                    name.c_str(), p.x, p.y, p.z, d.x, d.y, d.z, current.empty() ? "-" : current.c_str());
 }
 
 void cGameObject::timerStep(uint32_t elapsedMs) {

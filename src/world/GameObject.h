@@ -35,10 +35,16 @@ class cGameObject : public cController {
   // "on_set" list and arms or disarms the distance watches.
   void setAction(int32_t index);
   void setDirection(const cVector3& d);
+  // Changes the movement flags and hands the touch and solid flags to the collision body now.
+  void setFlags(uint32_t value);
   // Runs the current action's reaction of that type, choosing the first requirement that holds.
   void fireReaction(int32_t type);
 
   const cVector3& position() const;
+
+  // The object hierarchy is read from hierarchy.cfl on first use and kept; after this the next
+  // object reads the file again (a test that writes its own file, a modder's new hierarchy).
+  static void forgetHierarchy();
 
   cVector3 origin;
   cVector3 direction;
@@ -59,6 +65,7 @@ class cGameObject : public cController {
   cVector3 watchReference(const cWatch& watch) const;
   void steer();
   void updateUpVector();
+  void addDebugLine() const;
 };
 
 #endif

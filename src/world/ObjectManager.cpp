@@ -8,6 +8,9 @@
 #include "core/LogMgr.h"
 #include "math/CollisionPrimitives.h"
 #include "math/CollisionWorld.h"
+#include "render/Frustum.h"
+#include "render/Mesh.h"
+#include "render/ShadowScissor.h"
 #include "render/Model.h"
 #include "script/CmlNode.h"
 #include "world/AnimatedObject.h"
@@ -22,6 +25,9 @@ namespace {
 std::unique_ptr<cObjectManager> g_objectManager;
 
 float squaredLength(const cVector3& v) { return cVector3::dot(v, v); }
+
+// Beyond this distance from the camera no object was near enough to be shaded last frame.
+constexpr float CASTER_DISTANCE = cStaticObject::NEAR_DISTANCE + 10.0f;
 
 bool isDrawable(const cWorldObject* object) {
   const int32_t kind = object->nodeKind();
@@ -49,6 +55,7 @@ void cObjectManager::update(uint32_t elapsedMs, eGameState* state) {
   }
   while (!m_addQueue.empty()) {
     m_objects.push_back(std::move(m_addQueue.back()));
+    m_namesStale = true;
     m_addQueue.pop_back();
   }
 }
@@ -61,15 +68,48 @@ cVector3 cObjectManager::cameraPosition() const {
   return m_hooks.cameraPosition ? m_hooks.cameraPosition() : cVector3();
 }
 
+bool cObjectManager::clipShadowVolumes(size_t first, const cVector3& light) {
+  cOctree* ground = &cCollisionWorld::instance()->geometry();
+  const cFrustum& frustum = *cFrustum::instance();
+  m_volumeClips.assign(m_objects.size(), cShadowClip());
+  const cVector3 eye = cameraPosition();
+  bool any = false;
+  for (size_t i = first; i < m_objects.size(); ++i) {
+    const cWorldObject& object = *m_objects[i];
+    cShadowClip& clip = m_volumeClips[i];
+    // Only objects shaded near the camera in the last frame cast a volume, and the camera
+    // moves far less than this between two frames.
+    const cVector3 toEye = eye - object.position();
+    if (cVector3::dot(toEye, toEye) > CASTER_DISTANCE * CASTER_DISTANCE) {
+      clip.visible = false;
+      continue;
+    }
+    clip = clipShadowVolume(object.position(), object.shadowCasterRadius(), light, cMesh::FULL_SHADOW_EXTRUSION, ground,
+                            frustum);
+    any = any || clip.visible;
+  }
+  return any;
+}
+
 void cObjectManager::drawShadowVolumes(size_t first, const cVector3& light) {
-  for (size_t i = first; i < m_objects.size(); ++i) m_objects[i]->drawShadowVolume(light);
+  for (size_t i = first; i < m_objects.size(); ++i) {
+    const cShadowClip& clip = m_volumeClips[i];
+    if (!clip.visible) continue;
+    cMesh::setShadowExtrusion(clip.extrusion);
+    m_objects[i]->drawShadowVolume(light);
+  }
+  cMesh::setShadowExtrusion(cMesh::FULL_SHADOW_EXTRUSION);
 }
 
 // Depth-pass stencil count: faces of the volumes in front of the scene count up, faces behind
 // them count down, and whatever is left non-zero lies inside a volume.
 void cObjectManager::drawStencilShadows(size_t first, const cVector3& light) {
+  // A volume that cannot reach the screen leaves every stencil count at 0, and so does the frame
+  // when none can.
+  if (!clipShadowVolumes(first, light)) return;
   glEnable(GL_BLEND);
-  glPushAttrib(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_ENABLE_BIT | GL_POLYGON_BIT | GL_STENCIL_BUFFER_BIT);
+  glPushAttrib(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_ENABLE_BIT | GL_POLYGON_BIT | GL_STENCIL_BUFFER_BIT |
+               GL_SCISSOR_BIT);
   glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
   glEnable(GL_STENCIL_TEST);
   glDisable(GL_LIGHTING);
@@ -78,18 +118,28 @@ void cObjectManager::drawStencilShadows(size_t first, const cVector3& light) {
   glEnable(GL_CULL_FACE);
   glStencilFunc(GL_ALWAYS, 1, 0xFFFFFFFFu);
   glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
+  shadowScissor::begin();
   drawShadowVolumes(first, light);
 
   glCullFace(GL_FRONT);
   glStencilOp(GL_KEEP, GL_KEEP, GL_DECR);
   drawShadowVolumes(first, light);
+  int covered[4] = {0, 0, 0, 0};
+  const bool clipped = shadowScissor::active();
+  const bool anyVolume = shadowScissor::covered(covered);
+  shadowScissor::end();
 
   glCullFace(GL_BACK);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glStencilFunc(GL_NOTEQUAL, 0, 0xFFFFFFFFu);
   glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
   glDisable(GL_CULL_FACE);
-  drawDarkening();
+  // The stencil is 0 outside the volumes, so the quad is only needed over them.
+  if (clipped) {
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(covered[0], covered[1], covered[2], covered[3]);
+  }
+  if (anyVolume || !clipped) drawDarkening();
   glPopAttrib();
   glDisable(GL_BLEND);
 }
@@ -180,10 +230,12 @@ void cObjectManager::destroyObject(cWorldObject* object) {
   if (object == m_player) m_player = nullptr;
   // The body leaves the collision world in the object's destructor.
   m_objects.erase(found);
+  m_namesStale = true;
 }
 
 cWorldObject* cObjectManager::add(std::unique_ptr<cWorldObject> object) {
   m_objects.push_back(std::move(object));
+  m_namesStale = true;
   return m_objects.back().get();
 }
 
@@ -192,18 +244,38 @@ void cObjectManager::clear() {
     cWorldObject* last = m_objects.back().get();
     if (isDrawable(last)) last->releaseModel();
     m_objects.pop_back();
+    m_namesStale = true;
   }
+  // Objects queued during the last level's frame belong to it, models and all.
+  m_addQueue.clear();
+  m_destroyQueue.clear();
   m_player = nullptr;
 }
 
+namespace {
+
+const cCmlNode* scriptedElement(const cWorldObject& object) {
+  const cController* controller = object.controller();
+  if (!controller || controller->kind() != cController::KIND_SCRIPTED) return nullptr;
+  return static_cast<const cGameObject*>(controller)->element;
+}
+
+}  // namespace
+
+// Reactions ask for named points every frame; the names are indexed once per change of the
+// object list, so a lookup costs the same in a level of any size. Of objects sharing a name,
+// the first in the list answers.
 cWorldObject* cObjectManager::findByName(int32_t hash) const {
-  for (const auto& object : m_objects) {
-    const cController* controller = object->controller();
-    if (!controller || controller->kind() != cController::KIND_SCRIPTED) continue;
-    const cCmlNode* element = static_cast<const cGameObject*>(controller)->element;
-    if (element && element->key == hash) return object.get();
+  if (m_namesStale) {
+    m_names.clear();
+    for (const auto& object : m_objects) {
+      const cCmlNode* element = scriptedElement(*object);
+      if (element) m_names.emplace(element->key, object.get());
+    }
+    m_namesStale = false;
   }
-  return nullptr;
+  const auto found = m_names.find(hash);
+  return found == m_names.end() ? nullptr : found->second;
 }
 
 bool cObjectManager::isCandidate(const cWorldObject* object, const cWorldObject* excluded) const {
@@ -228,6 +300,8 @@ cWorldObject* cObjectManager::firstHitBySegment(const cWorldObject* excluded, cS
   cWorldObject* result = nullptr;
   for (const auto& object : m_objects) {
     if (!isCandidate(object.get(), excluded)) continue;
+    // A body made untouchable (a corpse) lets shots through as it lets movers through.
+    if (object->body && (object->body->flags & cCollisionBody::FLAG_IGNORED)) continue;
     const cVector3& p = object->position();
     const cVector3 foot = segment.start + u * cVector3::dot(u, p - segment.start);
     const float r = object->boundingRadius();

@@ -4,11 +4,13 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "app/GameState.h"
 #include "math/Geometry.h"
 #include "math/Vector3.h"
+#include "world/ShadowClip.h"
 
 class cAnimInstance;
 class cController;
@@ -99,9 +101,17 @@ class cObjectManager {
  private:
   cObjectManager() = default;
   bool isCandidate(const cWorldObject* object, const cWorldObject* excluded) const;
+  // The reach and visibility of every volume of this frame; false when no volume can darken
+  // anything on screen.
+  bool clipShadowVolumes(size_t first, const cVector3& light);
   void drawShadowVolumes(size_t first, const cVector3& light);
   void drawStencilShadows(size_t first, const cVector3& light);
   static void drawDarkening();
+
+  std::vector<cShadowClip> m_volumeClips;
+  // Scripted objects by the hash of their element's name, rebuilt after the list changes.
+  mutable std::unordered_map<int32_t, cWorldObject*> m_names;
+  mutable bool m_namesStale = true;
 
   std::vector<std::unique_ptr<cWorldObject>> m_objects;
   std::vector<cWorldObject*> m_destroyQueue;

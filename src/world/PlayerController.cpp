@@ -102,9 +102,11 @@ void cPlayerController::update(uint32_t elapsedMs, eGameState* gameState) {
     return;
   }
   if (state == GS_DIALOGUE) {
+    dialogueView();
     if (m_hooks.dialogueInput) m_hooks.dialogueInput(gameState);
     return;
   }
+  if (m_camera) m_camera->clearFocus();
   if (state != GS_PLAYING || !m_active || !m_worldObject) return;
   if (!viewStep()) return;
   viewCommands();
@@ -189,8 +191,43 @@ void cPlayerController::useStep() {
   if (!commandActive(bank() + CMD_USE)) return;
   cWorldObject* touching = cObjectManager::instance()->findTouching(m_worldObject);
   if (!touching || !touching->controller() || touching->controller()->kind() != KIND_SCRIPTED) return;
+  m_lastUsed = touching;
   static_cast<cGameObject*>(touching->controller())->fireReaction(REACTION_CONTEXT);
   refreshItem();
+}
+
+void cPlayerController::dialogueView() {
+  if (!m_camera || !m_worldObject || m_camera->target != m_worldObject) return;
+  const cWorldObject* speaker = m_hooks.dialogueSpeaker ? m_hooks.dialogueSpeaker() : nullptr;
+  if (!speaker) speaker = likelySpeaker();
+  if (!speaker || speaker == m_worldObject) {
+    m_camera->clearFocus();
+    return;
+  }
+  // The speaker's head stands as high above its position as the hero's pivot above his.
+  m_camera->setFocus(speaker->position() + m_camera->pivotOffset);
+}
+
+// Without word from the dialogue, the speaker is the one the hero last used when it is still
+// near, else the nearest scripted object within talking range.
+const cWorldObject* cPlayerController::likelySpeaker() const {
+  constexpr float TALKING_RANGE = 6.0f;
+  const cObjectManager* objects = cObjectManager::instance();
+  const cVector3 here = m_worldObject->position();
+  const cWorldObject* nearest = nullptr;
+  float best = TALKING_RANGE * TALKING_RANGE;
+  for (size_t i = 0; i < objects->count(); ++i) {
+    const cWorldObject* other = objects->object(i);
+    if (!other || other == m_worldObject || !other->controller()) continue;
+    if (other->controller()->kind() != KIND_SCRIPTED || !other->controller()->active()) continue;
+    const float d = squared(other->position() - here);
+    if (other == m_lastUsed && d < TALKING_RANGE * TALKING_RANGE) return other;
+    if (d < best) {
+      best = d;
+      nearest = other;
+    }
+  }
+  return nearest;
 }
 
 void cPlayerController::fireAndItemStep(uint32_t elapsedMs) {

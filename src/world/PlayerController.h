@@ -48,6 +48,8 @@ class cPlayerController : public cController {
     std::function<void()> showStats;
     // The dialogue's own commands, while a dialogue runs.
     std::function<void(eGameState* state)> dialogueInput;
+    // The one the hero talks to while a dialogue runs; null when nobody is known.
+    std::function<const cWorldObject*()> dialogueSpeaker;
     // A sound of the player's own (jump, landing); positional sounds by their name hash.
     std::function<void(const std::string& name)> playSound;
     std::function<void(int32_t nameHash, const cVector3& at)> playSoundAt;
@@ -117,6 +119,9 @@ class cPlayerController : public cController {
   void viewCommands();
   bool deathStep();
   void useStep();
+  // Turns the camera onto the speaker for the length of a dialogue.
+  void dialogueView();
+  const cWorldObject* likelySpeaker() const;
   void fireAndItemStep(uint32_t elapsedMs);
   cVector3 airborneMove(int32_t* state);
   cVector3 groundMove(int32_t* state);
@@ -146,6 +151,8 @@ class cPlayerController : public cController {
   int32_t m_regenTime = 0;
   int32_t m_regenAccumulator = 0;
   cGameObject* m_vehicleObject = nullptr;
+  // Only compared with the objects still alive, never followed: it may be gone.
+  const cWorldObject* m_lastUsed = nullptr;
   int32_t m_moveState = STATE_IDLE;
   cBody m_body;
   cHooks m_hooks;

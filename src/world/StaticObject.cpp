@@ -2,6 +2,8 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
+
 #include "core/LogMgr.h"
 #include "render/Frustum.h"
 #include "render/Model.h"
@@ -38,6 +40,12 @@ void cStaticObject::draw() {
   }
   glPopMatrix();
   shadowMatrix = m_matrix;
+}
+
+float cStaticObject::shadowCasterRadius() const {
+  // The model's farthest coordinate on any axis bounds a cube; its corners lie sqrt(3) out.
+  const float model = m_model ? 1.7320508f * m_model->maxExtent() : 0.0f;
+  return std::max(cWorldObject::shadowCasterRadius(), model + 0.5f);
 }
 
 void cStaticObject::drawShadowVolume(cVector3) {

@@ -18,6 +18,7 @@ class cStaticObject : public cWorldObject {
   void drawShadowVolume(cVector3 light) override;
   void draw() override;
   void releaseModel() override;
+  float shadowCasterRadius() const override;
 
   cModel* model() const { return m_model; }
   // Replaces the model; a model still set is reported, since nobody released it.

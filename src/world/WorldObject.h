@@ -36,6 +36,9 @@ class cWorldObject : public cWorldNode, public cCollisionOwner {
   ~cWorldObject() override;
 
   virtual void drawShadowVolume(cVector3 light) { (void)light; }
+  // A radius about the position that holds everything the object's shadow volume starts from;
+  // the body's radius leaves room for limbs and held items.
+  virtual float shadowCasterRadius() const { return 3.0f * m_boundingRadius + 1.5f; }
   virtual void draw() {}
   virtual void releaseModel() {}
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -126,6 +127,65 @@ TEST_F(CinematicTest, PlayerFramesAreAppliedOnTheirFramesAfterTheMotionStops) {
   for (frameNow = 0; frameNow < 13; ++frameNow) m_cinematic.step(&state, m_fade);
   EXPECT_EQ(events, (std::vector<std::string>{"stop", "0@0", "4@4", "9@9"}));
   EXPECT_EQ(state, GS_PLAYING);
+}
+
+// A script may start a cinematic while another plays (an object reached during the flight):
+// the second takes over and the game still gets back the state it was in before the first.
+TEST_F(CinematicTest, ACinematicStartedWhileOneRunsGivesBackTheFirstOnesState) {
+  ASSERT_EQ(m_script.loadFromMemory("<level><cinematic name=a length=\"20\"/><cinematic name=b length=\"10\"/></level>"), 0);
+  const cCmlNode* first = m_script.root()->child(0);
+  const cCmlNode* second = m_script.root()->child(1);
+  for (const eGameState before : {GS_PLAYING, GS_DIALOGUE}) {
+    SCOPED_TRACE(before);
+    eGameState state = before;
+    m_cinematic.start(first);
+    for (int i = 0; i < 5; ++i) m_cinematic.step(&state, m_fade);
+    ASSERT_EQ(state, GS_CINEMATIC);
+    m_cinematic.start(second);
+    int frames = 0;
+    for (; frames < 100 && state == GS_CINEMATIC; ++frames) m_cinematic.step(&state, m_fade);
+    EXPECT_EQ(state, before);
+    EXPECT_EQ(frames, 11) << "the second cinematic's ten frames, then the hand-back";
+    EXPECT_NE(m_cinematic.rememberedState(), GS_CINEMATIC);
+  }
+  // Two starts before the first step count as one.
+  eGameState state = GS_PLAYING;
+  m_cinematic.start(first);
+  m_cinematic.start(second);
+  runAll(&state);
+  EXPECT_EQ(state, GS_PLAYING);
+}
+
+// Key frame numbers are whatever the level file says, up to the ends of the 32-bit range: the
+// camera, the player track and the filter still play without overflowing.
+TEST_F(CinematicTest, KeyFramesAtTheEndsOfTheNumberRangeStillPlay) {
+  std::vector<cVector3> eyes;
+  m_cinematic.hooks().setView = [&](const cVector3& eye, const cVector3&, const cVector3&) { eyes.push_back(eye); };
+  int applied = 0;
+  m_cinematic.hooks().applyPlayerFrame = [&](const cCmlNode*) { ++applied; };
+  m_cinematic.start(load("<cinematic length=\"3\"><camera>"
+                         "<frame number=\"0\" pos=\"0,0,0\" target=\"0,0,-1\"/>"
+                         "<frame number=\"-2147483648\" pos=\"10,0,0\" target=\"0,0,-1\"/>"
+                         "<frame number=\"2147483647\" pos=\"20,0,0\" target=\"0,0,-1\"/>"
+                         "</camera><player_cin><frame number=\"0\" pos=\"1,0,0\"/></player_cin>"
+                         "<filter frame=\"2147483647\" rgb=\"1,1,1\" alpha=\"1\"/></cinematic>"));
+  eGameState state = GS_PLAYING;
+  runAll(&state);
+  EXPECT_EQ(state, GS_PLAYING);
+  ASSERT_EQ(eyes.size(), 3u);
+  // Frame 1 lies a tiny step from frame 0 towards a key frame 2^31 frames back.
+  for (const cVector3& eye : eyes) {
+    EXPECT_TRUE(std::isfinite(eye.x));
+    EXPECT_NEAR(eye.x, 0.0f, 1e-4f);
+  }
+  EXPECT_EQ(applied, 1);
+
+  // A track whose last frame leaves no frame number after the length.
+  applied = 0;
+  m_cinematic.start(load("<cinematic length=\"2147483647\"><player_cin><frame number=\"0\"/></player_cin></cinematic>"));
+  for (int i = 0; i < 5; ++i) m_cinematic.step(&state, m_fade);
+  EXPECT_EQ(applied, 1);
+  EXPECT_EQ(m_cinematic.frame(), 5);
 }
 
 }  // namespace

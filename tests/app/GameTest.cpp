@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -8,12 +10,17 @@
 #include "app/Game.h"
 #include "app/SavedGames.h"
 #include "audio/AudioSystem.h"
+#include "core/EventQueue.h"
 #include "core/ListFile.h"
 #include "math/CollisionWorld.h"
 #include "render/AnimInstance.h"
 #include "render/HeightFog.h"
 #include "render/Model.h"
+#include "script/CmlNode.h"
+#include "script/CmlRuntime.h"
+#include "script/DialogueMgr.h"
 #include "ui/Console.h"
+#include "world/GameObject.h"
 #include "world/ObjectManager.h"
 #include "world/WorldObject.h"
 
@@ -306,3 +313,137 @@ TEST_F(GameSession, LoadGameOfAnUnknownPlayerFails) {
 }
 
 }  // namespace
+
+// A level whose one scripted object points into the script: its element, its action and the
+// action's reaction, as the level loader makes them.
+class LevelChangeFailure : public cGameTest {
+ protected:
+  void SetUp() override {
+    cGameTest::SetUp();
+    writeFile("testlevel.xml", levelDocument("  <object name=\"door\"><physics/>\n"
+                                             "    <dialogue name=\"hello\">Good day ^0. more</dialogue>\n"
+                                             "    <action name=\"shut\"><reaction type=\"use\"/></action>\n"
+                                             "  </object>\n"));
+    game()->hooks().loadLevelObject = [](cCmlNode* element) {
+      std::unique_ptr<cWorldObject> object = std::make_unique<cWorldObject>();
+      std::unique_ptr<cGameObject> controller = std::make_unique<cGameObject>(object.get());
+      controller->readDefinition(element);
+      controller->setAction(element->childIndex(cCmlNode::KIND_ACTION, "name", "shut"));
+      object->setController(std::move(controller));
+      cObjectManager::instance()->add(std::move(object));
+    };
+  }
+
+  static cGame* game() { return cGame::instance(); }
+
+  static cGameObject* door() {
+    for (size_t i = 0; i < cObjectManager::instance()->count(); ++i) {
+      cController* controller = cObjectManager::instance()->object(i)->controller();
+      if (controller && controller->kind() == cController::KIND_SCRIPTED) return static_cast<cGameObject*>(controller);
+    }
+    return nullptr;
+  }
+
+  // The door's element is still a child of the running level, so its script is alive.
+  static bool doorBelongsToTheLevel() {
+    const cGameObject* object = door();
+    const cCmlNode* root = game()->level().root();
+    if (!object || !root) return false;
+    for (size_t i = 0; i < root->childCount(); ++i)
+      if (root->child(i) == object->element) return object->action && object->action->kind == cCmlNode::KIND_ACTION;
+    return false;
+  }
+
+  static void finishLevelSwitch() {
+    for (int frames = 0; game()->levelSwitch() > 0 && frames < 100; ++frames) game()->overlayStep();
+  }
+
+  // The state the queued records leave a playing game in.
+  static eGameState stateAfterEvents() {
+    eGameState state = GS_PLAYING;
+    cEventQueue::instance()->process(&state);
+    return state;
+  }
+};
+
+TEST_F(LevelChangeFailure, AnUnreadableTargetKeepsTheLevelAndOpensTheMenuWithTheProblem) {
+  writeFile("broken.xml", "<level><object name=\"x\">");
+  writeFile("alien.xml", "<level><spaceship/></level>");
+  const struct {
+    const char* file;
+    const char* problem;
+  } cases[] = {
+      {"nowhere.xml", "The level nowhere.xml is missing."},
+      {"broken.xml", "The level broken.xml is damaged and cannot be played."},
+      {"alien.xml", "The level alien.xml is damaged and cannot be played."},
+  };
+  ASSERT_EQ(game()->newGame("anna", "keys"), 0);
+  EXPECT_EQ(game()->loadProblem(), "");
+  for (const auto& c : cases) {
+    cConsole::instance()->setMenuShown(false);
+    game()->swapLevel(c.file, "gate");
+    finishLevelSwitch();
+    EXPECT_EQ(game()->loadProblem(), c.problem);
+    EXPECT_EQ(game()->levelFile(), "testlevel.xml") << c.file;
+    EXPECT_EQ(game()->spawnPoint(), "hut") << c.file;
+    ASSERT_TRUE(doorBelongsToTheLevel()) << c.file;
+    // The next frame's reactions run on the level that is still there.
+    door()->fireReaction(REACTION_CONTEXT);
+    EXPECT_TRUE(cConsole::instance()->menuShown()) << c.file;
+    EXPECT_EQ(stateAfterEvents(), GS_MENU) << c.file;
+  }
+  const std::string log = finishedLog();
+  for (const auto& c : cases) EXPECT_NE(log.find(c.problem), std::string::npos) << c.problem;
+  // Nothing pointing at the bad level was saved: the game loads where it was.
+  EXPECT_EQ(game()->loadGame("anna"), 0);
+  EXPECT_EQ(game()->levelFile(), "testlevel.xml");
+  EXPECT_EQ(game()->loadProblem(), "");
+}
+
+TEST_F(LevelChangeFailure, ASavedGameWhoseLevelIsGoneLeavesTheSessionAsItWas) {
+  ASSERT_EQ(game()->newGame("anna", "keys"), 0);
+  writeFile("second.xml", levelDocument(""));
+  game()->swapLevel("second.xml", "gate");
+  // The level goes away between the save and the load at the end of the fade.
+  ASSERT_EQ(std::remove("second.xml"), 0);
+  finishLevelSwitch();
+  EXPECT_EQ(game()->loadProblem(), "The level second.xml is missing.");
+  EXPECT_TRUE(doorBelongsToTheLevel());
+  EXPECT_EQ(stateAfterEvents(), GS_MENU);
+  EXPECT_EQ(game()->loadGame("anna"), -1);
+  EXPECT_EQ(game()->playerName(), "anna");
+  EXPECT_TRUE(doorBelongsToTheLevel());
+}
+
+TEST_F(LevelChangeFailure, LoadsAndNewGamesThatCannotStartSayWhy) {
+  EXPECT_EQ(game()->loadGame("nobody"), -1);
+  EXPECT_EQ(game()->loadProblem(), "There is no saved game of nobody.");
+  ASSERT_EQ(std::remove("testlevel.xml"), 0);
+  EXPECT_EQ(game()->newGame("anna", "keys"), -1);
+  EXPECT_EQ(game()->loadProblem(), "The level testlevel.xml is missing.");
+  EXPECT_FALSE(game()->gameLoaded());
+  EXPECT_LT(game()->findPlayer("anna"), 0) << "no saved game for a game that never started";
+  writeFile("testlevel.xml", levelDocument("", "levels\\missing.oct"));
+  EXPECT_EQ(game()->newGame("anna", "keys"), -1);
+  EXPECT_EQ(game()->loadProblem(), "The level testlevel.xml is missing its landscape levels\\missing.oct.");
+}
+
+TEST_F(LevelChangeFailure, ALevelChangeEndsTheDialogueOfTheLevel) {
+  cDialogueMgr::install();
+  ASSERT_EQ(game()->newGame("anna", "keys"), 0);
+  cGameObject* speaker = door();
+  ASSERT_NE(speaker, nullptr);
+  cCmlNode* dialogue = speaker->element->findChild(cCmlNode::KIND_DIALOGUE, "name", "hello");
+  ASSERT_NE(dialogue, nullptr);
+  cDialogueMgr::instance()->start(&dialogue->text, dialogue, speaker);
+  writeFile("second.xml", levelDocument(""));
+  game()->swapLevel("second.xml", "gate");
+  finishLevelSwitch();
+  ASSERT_EQ(game()->levelFile(), "second.xml");
+  EXPECT_EQ(cDialogueMgr::instance()->text(), nullptr);
+  EXPECT_FALSE(cDialogueMgr::instance()->isActive());
+  eGameState state = GS_DIALOGUE;
+  cEventQueue::instance()->process(&state);
+  EXPECT_EQ(state, GS_PLAYING);
+  cDialogueMgr::destroy();
+}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -137,13 +138,91 @@ TEST_F(SavedGamesTest, MissingFileLoadsAndListsNothing) {
   EXPECT_EQ(games.load("nobody", &read), -1);
 }
 
-TEST_F(SavedGamesTest, ReservedEntriesAreNeverListed) {
+TEST_F(SavedGamesTest, ReservedEntriesAreNeverListedNorSaved) {
   const cSavedGames games;
-  ASSERT_EQ(games.save(makeGame(cRecordList::reservedName("UNLOADED"))), 0);
+  ASSERT_EQ(cRecordList::players().write({{cRecordList::reservedName("UNLOADED"), makeGame("x").encode()}}), 0);
   ASSERT_EQ(games.save(makeGame("anna")), 0);
   std::vector<std::string> names;
   ASSERT_EQ(games.listPlayers(&names), 0);
   EXPECT_EQ(names, std::vector<std::string>{"anna"});
+}
+
+TEST_F(SavedGamesTest, GamesThatCannotBeStoredWholeAreRefusedAndTheOldFileStays) {
+  const cSavedGames games;
+  ASSERT_EQ(games.save(makeGame("anna")), 0);
+  ASSERT_EQ(games.save(makeGame("bert")), 0);
+  const std::string before = readFile("players.cfl");
+  cSavedGame itemTooLong = makeGame("anna");
+  itemTooLong.inventory.entries.push_back({std::string(128, 'i'), 1});
+  cSavedGame settingsTooLong = makeGame("anna");
+  settingsTooLong.settingsName = std::string(300, 's');
+  const struct {
+    cSavedGame game;
+    const char* messagePart;
+  } cases[] = {
+      {makeGame("anna", std::string(200, 'l') + ".xml"), "its level file has 204 characters, a saved game holds 127"},
+      {makeGame("anna", "testlevel.xml", std::string(128, 'p')), "its spawn point has 128 characters"},
+      {itemTooLong, "its item name has 128"},
+      {settingsTooLong, "its settings name has 300"},
+      {makeGame(""), "Player names cannot be empty"},
+      {makeGame(std::string(128, 'n')), "at most 127 characters"},
+      {makeGame(cRecordList::reservedName("UNLOADED")), "belong to the game"},
+  };
+  for (const auto& c : cases) {
+    std::string message;
+    EXPECT_EQ(games.save(c.game, &message), -1) << c.messagePart;
+    EXPECT_NE(message.find(c.messagePart), std::string::npos) << message;
+    EXPECT_EQ(readFile("players.cfl"), before) << c.messagePart;
+  }
+  cSavedGame read;
+  ASSERT_EQ(games.load("anna", &read), 0);
+  EXPECT_EQ(read.levelFile, "testlevel.xml");
+  EXPECT_EQ(read.spawnPoint, "hut");
+  // The longest texts that fit are saved and read back.
+  ASSERT_EQ(games.save(makeGame("anna", std::string(127, 'l'), std::string(127, 'p'))), 0);
+  ASSERT_EQ(games.load("anna", &read), 0);
+  EXPECT_EQ(read.levelFile, std::string(127, 'l'));
+  EXPECT_NE(
+      finishedLog().find("its level file has 204 characters, a saved game holds 127; players.cfl is left as it was"),
+      std::string::npos);
+}
+
+TEST_F(SavedGamesTest, ADamagedFileKeepsEveryHeroReadWholeAndIsKeptAside) {
+  const cSavedGames games;
+  for (const char* hero : {"anna", "bert", "carl"}) ASSERT_EQ(games.save(makeGame(hero)), 0);
+  const std::string whole = readFile("players.cfl");
+  const std::string damaged = whole.substr(0, whole.size() - 3);
+  writeFile("players.cfl", damaged);
+
+  std::vector<std::string> names;
+  ASSERT_EQ(games.listPlayers(&names), 0);
+  EXPECT_EQ(names, std::vector<std::string>({"anna", "bert"})) << "the cut hero cannot be loaded, so is not listed";
+  cSavedGame read;
+  EXPECT_EQ(games.load("bert", &read), 0);
+  EXPECT_EQ(games.load("carl", &read), -1);
+
+  ASSERT_EQ(games.save(makeGame("dora")), 0);
+  ASSERT_EQ(games.listPlayers(&names), 0);
+  EXPECT_EQ(names, std::vector<std::string>({"anna", "bert", "dora"}));
+  int copies = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("."))
+    if (entry.path().filename().string().rfind("players.cfl.damaged-", 0) == 0 &&
+        readFile(entry.path().filename().string()) == damaged)
+      ++copies;
+  EXPECT_EQ(copies, 1);
+}
+
+TEST_F(SavedGamesTest, ARecordDroppedForItsEditedLevelIsKeptAside) {
+  const cSavedGames games;
+  ASSERT_EQ(games.save(makeGame("anna")), 0);
+  editLevelCharacter(cSavedGames::FILE_NAME, 2, 'Z');
+  const std::string edited = readFile("players.cfl");
+  ASSERT_EQ(games.save(makeGame("bert")), 0);
+  bool kept = false;
+  for (const auto& entry : std::filesystem::directory_iterator("."))
+    if (entry.path().filename().string().rfind("players.cfl.damaged-", 0) == 0)
+      kept = readFile(entry.path().filename().string()) == edited;
+  EXPECT_TRUE(kept);
 }
 
 }  // namespace

@@ -154,3 +154,34 @@ TEST_F(cMusicStreamTest, AStarvedStreamPicksUpWhereItStopped) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(cMusicStreamTest, MusicNamedOgaIsReadAsOgg) {
+  writeFile("sounds/only.oga", toneOgg({440}, 22050, 0.5, 0.5));
+  writeFile("sounds/both.ogg", toneOgg({440}, 22050, 0.5, 0.5));
+  writeFile("sounds/both.oga", "not the one");
+  writeFile("sounds/Named.OGA", toneOgg({440}, 22050, 0.5, 0.5));
+  struct sCase {
+    const char* asked;
+    const char* opened;
+  };
+  cAudioSystem* audio = openAudio();
+  for (const sCase& c : {sCase{"sounds\\only", "sounds\\only.oga"}, sCase{"sounds\\both", "sounds\\both.ogg"},
+                         sCase{"sounds\\named.oga", "sounds\\named.oga"}}) {
+    SCOPED_TRACE(c.asked);
+    audio->stopMusic();
+    audio->playMusic(c.asked);
+    ASSERT_NE(audio->music(), nullptr);
+    EXPECT_EQ(audio->music()->name(), c.opened);
+    audio->update();
+    EXPECT_EQ(sourceState(audio->music()->source()), AL_PLAYING);
+  }
+  audio->stopMusic();
+  audio->playMusic("sounds\\absent");
+  EXPECT_EQ(audio->music(), nullptr);
+  cAudioSystem::destroy();
+  EXPECT_EQ(countOf(finishedLog(), "Audio System: Error loading sounds\\absent.ogg</td>"), 1);
+}
+
+}  // namespace

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "render/Model.h"
 #include "render/Octree.h"
 #include "render/TextureNames.h"
+#include "script/LevelChecker.h"
 
 namespace {
 
@@ -139,6 +142,23 @@ TEST(GeneratedCharacters, AnimationListPutsTorsoOnLineSixAndLegsOnLineThirteen) 
     EXPECT_NE(lines[6].find("TORSO_"), std::string::npos) << lines[6];
     EXPECT_NE(lines[13].find("LEGS_"), std::string::npos) << lines[13];
     for (size_t i = 0; i < 6; ++i) EXPECT_NE(lines[i].find("BOTH_"), std::string::npos) << lines[i];
+  }
+}
+
+// Every level the game ships passes the level checker without a single problem: what the
+// checker knows to be a mistake never reaches a player.
+TEST(ShippedLevels, TheLevelCheckerFindsNothing) {
+  std::vector<std::string> levels;
+  for (const auto& entry : std::filesystem::directory_iterator(gameDir())) {
+    const std::string name = entry.path().filename().string();
+    if (entry.path().extension() == ".xml" && name != "objects.xml") levels.push_back(entry.path().string());
+  }
+  ASSERT_GE(levels.size(), 3u) << "the valley, the ruins and the intro";
+  for (const std::string& level : levels) {
+    std::ostringstream out, err;
+    cLevelChecker checker;
+    EXPECT_EQ(checker.run({level}, out, err), cLevelChecker::EXIT_CLEAN) << out.str() << err.str();
+    EXPECT_NE(out.str().find(": 0 problems, the level loads"), std::string::npos) << out.str();
   }
 }
 

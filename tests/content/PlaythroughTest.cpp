@@ -2,7 +2,9 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ContentFiles.h"
@@ -12,6 +14,7 @@
 #include "core/ConfigMgr.h"
 #include "core/EventQueue.h"
 #include "core/LogMgr.h"
+#include "math/CollisionBody.h"
 #include "math/CollisionWorld.h"
 #include "render/Model.h"
 #include "render/Renderer.h"
@@ -34,10 +37,15 @@ class cSilentCanvas : public cDialogueCanvas {
  public:
   void begin() override {}
   void shade(int, int, int, int) override {}
-  void text(int, int, uint8_t, uint8_t, uint8_t, const std::string& word) override { shown += word; }
+  void text(int, int y, uint8_t, uint8_t, uint8_t, const std::string& word) override {
+    shown += word;
+    rows.push_back({y, word});
+  }
   int64_t width(const std::string& word) const override { return static_cast<int64_t>(word.size()) * 8; }
   void finish() override {}
   std::string shown;
+  // Every word drawn, with the height of its line.
+  std::vector<std::pair<int, std::string>> rows;
 };
 
 // The shipped story, played through its scripts from a new game to the end, in a copy of the
@@ -225,6 +233,11 @@ TEST_F(PlaythroughTest, FromTheHutToTheMoonstoneAndHome) {
     }
     EXPECT_EQ(foe->action->attribute("name"), "dead") << enemy;
   }
+  // The thief's body lies where he fell, no longer solid, though he never moves again.
+  cGameObject* body = object("thief");
+  ASSERT_NE(body->worldObject()->body, nullptr);
+  EXPECT_EQ(body->worldObject()->body->flags & cCollisionBody::FLAG_SOLID, 0u);
+  EXPECT_NE(body->worldObject()->body->flags & cCollisionBody::FLAG_IGNORED, 0u);
   use("altar");
   EXPECT_NE(talk(0).find("empty"), std::string::npos) << "the stone is not on the altar";
   EXPECT_EQ(count("gem"), 0);
@@ -327,6 +340,123 @@ TEST_F(PlaythroughTest, TurningTheElderDownLeavesTheQuestForLater) {
   use("elder");
   EXPECT_NE(talk(0).find("Will you go"), std::string::npos) << "he asks again";
   EXPECT_EQ(count("pistol"), 13);
+}
+
+// The elder's question has a page of its own, each answer a line of its own, and his thanks
+// stay on the screen, frame after frame, until the player turns the page; only then is the
+// pistol handed over.
+TEST_F(PlaythroughTest, TheEldersQuestionAnswersAndThanksCanBeRead) {
+  game()->newGame("anna", "keys");
+  frame();
+  use("elder");
+  cDialogueMgr* dialogue = cDialogueMgr::instance();
+  std::string questionPage;
+  for (int page = 0; page < 10 && dialogue->isActive() && !dialogue->replyPending(); ++page) {
+    m_canvas.shown.clear();
+    m_canvas.rows.clear();
+    dialogue->layoutPage(0, 500);
+    if (dialogue->replyPending()) break;
+    questionPage = m_canvas.shown;
+    dialogue->confirm(&m_state);
+  }
+  ASSERT_TRUE(dialogue->replyPending());
+  EXPECT_NE(questionPage.find("Will you go and bring the stone home?"), std::string::npos) << questionPage;
+  // The menu's page: two answers, each alone on its line, and nothing else.
+  std::vector<int> lines;
+  for (const auto& row : m_canvas.rows) lines.push_back(row.first);
+  EXPECT_EQ(m_canvas.shown, " I will bring the Moonstone back. Not today, old man.") << m_canvas.shown;
+  std::sort(lines.begin(), lines.end());
+  lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
+  EXPECT_EQ(lines.size(), 2u) << m_canvas.shown;
+
+  dialogue->moveSelection(0);
+  dialogue->layoutPage(0, 500);
+  dialogue->confirm(&m_state);
+  // A second of frames on the thanks page: the same words every frame, and no gift yet.
+  for (int shown = 0; shown < 63; ++shown) {
+    m_canvas.shown.clear();
+    dialogue->layoutPage(0, 500);
+    ASSERT_NE(m_canvas.shown.find("Thank you."), std::string::npos) << "frame " << shown << ": " << m_canvas.shown;
+    ASSERT_NE(m_canvas.shown.find("Take my old pistol"), std::string::npos) << "frame " << shown;
+    ASSERT_EQ(count("pistol"), 0) << "frame " << shown;
+  }
+  dialogue->confirm(&m_state);
+  for (int i = 0; i < 3 && dialogue->isActive(); ++i) {
+    dialogue->layoutPage(0, 500);
+    frame();
+  }
+  EXPECT_FALSE(dialogue->isActive());
+  EXPECT_EQ(m_state, GS_PLAYING);
+  EXPECT_EQ(count("pistol"), 13);
+  EXPECT_EQ(game()->globals().value(game()->globalSlot("quest")), 1);
+}
+
+// The guard walks the wall between his two posts; when the hero comes near he stops and turns
+// to him, and once the hero has gone he takes up his round again.
+TEST_F(PlaythroughTest, TheGuardWalksBetweenHisPostsAndFacesTheHero) {
+  game()->newGame("anna", "keys");
+  frame();
+  cGameObject* guard = object("guard");
+  ASSERT_NE(guard, nullptr);
+  const float west = object("post_west")->worldObject()->position().x;
+  const float east = object("post_east")->worldObject()->position().x;
+  ASSERT_GT(east - west, 5.0f);
+  // A minute of frames with the hero far away at the hut.
+  float lowest = 1e9f, highest = -1e9f;
+  int turns = 0;
+  std::string last = guard->action->attribute("name");
+  for (int i = 0; i < 3750; ++i) {
+    frame();
+    const float x = guard->worldObject()->position().x;
+    lowest = std::min(lowest, x);
+    highest = std::max(highest, x);
+    const std::string now = guard->action->attribute("name");
+    if (now != last) ++turns;
+    last = now;
+  }
+  EXPECT_LT(lowest, west + 1.0f);
+  EXPECT_GT(highest, east - 1.0f);
+  EXPECT_GE(turns, 4) << "a minute is several rounds, not one flip a frame";
+  EXPECT_LE(turns, 40);
+
+  // The hero walks up to him from the village side of the wall.
+  const cVector3 at = guard->worldObject()->position();
+  cWorldObject* player = game()->player();
+  const cVector3 spot = at + cVector3(0.0f, 0.0f, 3.0f);
+  player->translateBody(spot - player->position());
+  player->setPosition(spot);
+  for (int i = 0; i < 30; ++i) frame();
+  EXPECT_EQ(guard->action->attribute("name"), "watch");
+  const cVector3 stopped = guard->worldObject()->position();
+  for (int i = 0; i < 120; ++i) frame();
+  EXPECT_LT(cVector3::length(guard->worldObject()->position() - stopped), 0.05f) << "he stands still";
+  cVector3 toHero = player->position() - guard->worldObject()->position();
+  toHero.y = 0.0f;
+  EXPECT_GT(cVector3::dot(guard->worldObject()->direction(), cVector3::normalized(toHero)), 0.95f) << "and faces the hero";
+
+  // The hero goes back down to the village: the round goes on.
+  const cVector3 away = at + cVector3(0.0f, 0.0f, 20.0f);
+  player->translateBody(away - player->position());
+  player->setPosition(away);
+  for (int i = 0; i < 60; ++i) frame();
+  EXPECT_NE(guard->action->attribute("name"), "watch");
+  EXPECT_GT(cVector3::length(guard->worldObject()->position() - stopped), 0.3f) << "he walks again";
+}
+
+// A pistol shot empty is still the hero's pistol: the box of bullets by the range reloads it.
+TEST_F(PlaythroughTest, TheBulletsBoxReloadsAnEmptyPistol) {
+  game()->newGame("anna", "keys");
+  frame();
+  use("elder");
+  talk(0);
+  ASSERT_EQ(count("pistol"), 13);
+  cInventory* inventory = cInventory::current();
+  inventory->select(cItemCatalogue::instance()->findItemIndex("pistol"));
+  inventory->consumeSelected(13);
+  ASSERT_EQ(count("pistol"), 0);
+  use("bullets_box");
+  EXPECT_EQ(count("pistol"), 10);
+  EXPECT_EQ(count("bullets"), 0) << "no loose box of bullets beside the pistol";
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <cstdint>
 #include <string>
 
 #include "core/ConfigMgr.h"
@@ -123,6 +125,32 @@ TEST_F(ConfigTest, BadLinesNeitherStopNorBreakTheRestOfTheFile) {
   EXPECT_EQ(f.getString(""), "spaced");  // a line that starts with a blank has the empty key
   EXPECT_EQ(f.getInt("LONG"), 0);
   EXPECT_EQ(f.getInt("NOVALUE"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ConfigTest, NumbersBeyondTheirTypeAreHeldAtTheNearestValue) {
+  writeFile("big.cfg",
+            "HUGE_FLOAT 1e30\n"
+            "TINY_FLOAT -1e30\n"
+            "PAST_FLOATS 1e39\n"
+            "BELOW_FLOATS -1e39\n"
+            "HUGE_INT 99999999999\n"
+            "TINY_INT -99999999999\n"
+            "EDGE_INT 2147483647\n");
+  cConfigFile f("big.cfg");
+  const struct {
+    const char* key;
+    int32_t asInt;
+  } ints[] = {{"HUGE_FLOAT", INT32_MAX}, {"TINY_FLOAT", INT32_MIN}, {"PAST_FLOATS", INT32_MAX},
+              {"BELOW_FLOATS", INT32_MIN}, {"HUGE_INT", INT32_MAX}, {"TINY_INT", INT32_MIN},
+              {"EDGE_INT", INT32_MAX}};
+  for (const auto& c : ints) EXPECT_EQ(f.getInt(c.key), c.asInt) << c.key;
+  EXPECT_FLOAT_EQ(f.getFloat("HUGE_FLOAT"), 1e30f);
+  EXPECT_FLOAT_EQ(f.getFloat("PAST_FLOATS"), FLT_MAX);
+  EXPECT_FLOAT_EQ(f.getFloat("BELOW_FLOATS"), -FLT_MAX);
 }
 
 }  // namespace

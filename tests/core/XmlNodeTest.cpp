@@ -146,4 +146,47 @@ TEST_F(XmlFileTest, LoadsFromADataPathAndFailsOnAMissingFile) {
   EXPECT_EQ(missing.load("nothing.xml"), -1);
 }
 
+std::string nested(size_t depth) {
+  std::string doc;
+  for (size_t i = 0; i < depth; ++i) doc += "<e>";
+  for (size_t i = 0; i < depth; ++i) doc += "</e>";
+  return doc;
+}
+
+TEST_F(XmlFileTest, NestingIsReadUpToTheLimitAndRefusedBeyondIt) {
+  {
+    cXmlNode atLimit;
+    ASSERT_EQ(atLimit.loadFromMemory(nested(cXmlNode::MAX_DEPTH)), 0);
+    size_t depth = 1;
+    for (const cXmlNode* n = &atLimit; !n->children.empty(); n = n->children[0].get()) ++depth;
+    EXPECT_EQ(depth, cXmlNode::MAX_DEPTH);
+  }
+  // Deep enough to have overrun the stack of a reader that recursed per element.
+  for (const size_t depth : {cXmlNode::MAX_DEPTH + 1, size_t{60000}, size_t{400000}}) {
+    cXmlNode n;
+    EXPECT_EQ(n.loadFromMemory(nested(depth)), -1) << depth;
+  }
+  EXPECT_NE(finishedLog().find("XML document nested deeper than 256 elements; not read"), std::string::npos);
+}
+
+struct cCountedNode : cXmlNode {
+  explicit cCountedNode(int& destroyed) : m_destroyed(destroyed) {}
+  ~cCountedNode() override { ++m_destroyed; }
+  int& m_destroyed;
+};
+
+TEST(XmlReader, DestroyingAVeryDeepTreeNeedsNoDeepRecursion) {
+  // Built by hand past any reader limit: a recursive destructor would overrun the stack here.
+  int destroyed = 0;
+  constexpr int DEPTH = 1000000;
+  auto root = std::make_unique<cCountedNode>(destroyed);
+  cXmlNode* tip = root.get();
+  for (int i = 0; i < DEPTH; ++i) {
+    tip->children.push_back(std::make_unique<cCountedNode>(destroyed));
+    tip = tip->children.back().get();
+  }
+  root.reset();
+  EXPECT_EQ(destroyed, DEPTH + 1);
+}
+
 }  // namespace

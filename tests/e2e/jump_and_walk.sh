@@ -19,21 +19,16 @@ open_game effects
 sleep 0.5
 new_game tomas
 
-# Away from the hut and the elder at its door, towards the open meadow in the north-east.
-drive face 0 -8 || fail "could not turn the hero towards the meadow"
-sleep 0.5
+# Out of the hut's door to the east, clear of the elder who stands north of the spawn point.
+drive face -4 2.8 || fail "could not turn the hero towards the door"
+drive wait-frames 20 || fail "the game stopped drawing"
 start=$(position)
 screenshot still
-sleep 0.5
+drive wait-frames 20 || fail "the game stopped drawing"
 screenshot still_again
-# The hero moves a fixed step each frame, so how far a held key takes him depends on the
-# frame rate: the key stays down until he has walked a good way, or for at most 30 s.
-xdotool keydown w
-for _ in $(seq 1 150); do
-  sleep 0.2
-  [ "$(distance "$start" "$(position)")" -ge 3 ] && break
-done
-xdotool keyup w
+# The forward key held, the camera steering him: the hero moves a fixed step each frame, so
+# the walk is judged by where he got to, never by how long the key was down.
+drive walk -4 2.8 0.6 60 || fail "holding the forward key did not take the hero to the door"
 drive wait-state 0 || fail "walking left play"
 sleep 0.5
 walked=$(position)

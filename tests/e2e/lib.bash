@@ -64,7 +64,8 @@ start_display() {
   : >display.txt
   Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset -extension MIT-SHM 3>display.txt >xvfb.log 2>&1 &
   XVFB_PID=$!
-  for _ in $(seq 1 100); do
+  # A busy machine can take seconds to start a server.
+  for _ in $(seq 1 600); do
     [ -s display.txt ] && break
     kill -0 "$XVFB_PID" 2>/dev/null || fail "Xvfb did not start"
     sleep 0.05
@@ -73,6 +74,10 @@ start_display() {
   export DISPLAY=":$(tr -d '[:space:]' <display.txt)"
   xdpyinfo >/dev/null 2>&1 || fail "display $DISPLAY does not answer"
 }
+
+# Arguments for the game's command line, and a program to start it under (taskset, say).
+GAME_ARGS=()
+GAME_RUNNER=
 
 # Starts the game on the test's display, its sound going to $CAPTURE (the wave header is
 # complete once the game has closed its audio device). With "effects" the capture has one
@@ -83,7 +88,7 @@ start_game() {
   local format=
   [ "${1:-}" = effects ] && format='channels = mono\nsample-type = int16\nfrequency = 22050\n'
   printf "[general]\\ndrivers = wave\\n${format}[wave]\\nfile = %s\\n" "$CAPTURE" >alsoft.conf
-  env -u ALSOFT_DRIVERS ALSOFT_CONF="$WORK/alsoft.conf" ./morrowgleam >stdout.txt 2>stderr.txt &
+  env -u ALSOFT_DRIVERS ALSOFT_CONF="$WORK/alsoft.conf" ${GAME_RUNNER:-} ./morrowgleam "${GAME_ARGS[@]}" >stdout.txt 2>stderr.txt &
   GAME_PID=$!
 }
 
@@ -143,9 +148,11 @@ click() { xdotool click "${1:-1}"; }
 drive() { WINDOW_ID=$WINDOW_ID python3 "$E2E_DIR/drive.py" "$@"; }
 
 # Any key ends the intro and opens the main menu.
+# The menu fades in over 32 frames; its frames are counted in the debug-lines file.
 skip_intro() {
   hold_key space 0.3
-  sleep 1.5
+  drive wait-state 5 30 || fail "the intro did not give way to the menu"
+  drive wait-frames 40 || fail "the menu stopped drawing"
 }
 
 # From the main menu to the first frame of a new game: picks New Game, names the hero and a new
@@ -153,12 +160,12 @@ skip_intro() {
 new_game_from_menu() {
   local hero=$1 settings=${2:-mine}
   hold_key Return 0.3 # NEWGAME
-  sleep 0.5
+  drive wait-frames 20 || fail "the menu stopped drawing"
   type_text "$hero"
   hold_key Return 0.3
-  sleep 0.5
+  drive wait-frames 20 || fail "the menu stopped drawing"
   hold_key Return 0.3 # "[ Create New ]"
-  sleep 0.5
+  drive wait-frames 20 || fail "the menu stopped drawing"
   type_text "$settings"
   hold_key Return 0.3
   drive wait-state 0 90 || fail "the new game never reached play"
@@ -295,11 +302,14 @@ count_in_log() { grep -oF -- "$1" morrowgleam.html | wc -l; }
 # The messages of the log's error rows, one a line.
 error_rows() { sed -n 's/.*<td class="error" valign="top">\(.*\)<\/td>$/\1/p' morrowgleam.html; }
 
-# Error rows other than a missing picture that the game directory indeed lacks: the pictures
-# come with the generated content, and a game without them only logs and goes on.
+# Error rows other than a missing picture that the game directory indeed lacks (the pictures
+# come with the generated content, and a game without them only logs and goes on), and other
+# than the row every music stream writes when it has played to its end: a slow build's run can
+# outlast the level's music.
 unexpected_error_rows() {
   local row file
   while IFS= read -r row; do
+    [ "$row" = "Something stopped the audio playback!" ] && continue
     file=$(printf '%s\n' "$row" | sed -n 's/^Cannot find image "\(.*\)"$/\1/p')
     if [ -n "$file" ] && ! has_data_file "$GAME_SRC" "$file"; then continue; fi
     printf '%s\n' "$row"

@@ -17,12 +17,13 @@ taps() {
   local key=$1 count=$2
   for _ in $(seq 1 "$count"); do tap "$key"; done
 }
-# Opens the in-game menu and goes to the settings page (the fourth button of the main page).
+# Opens the in-game menu and goes to the settings page (the fifth button of the main page:
+# RETURN, SAVE, NEW GAME, LOAD GAME, SETTINGS).
 open_settings_page() {
   tap Escape
   drive wait-state 5 10 || fail "Escape did not open the menu"
   sleep 0.6 # the menu fades in
-  taps Down 3
+  taps Down 4
   tap Return
   sleep 0.3
 }

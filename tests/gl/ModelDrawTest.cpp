@@ -53,6 +53,8 @@ class ModelDrawTest : public ::testing::Test {
     glBindTexture(GL_TEXTURE_1D, m_ramp);
     glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    // As the renderer makes the game's ramp.
+    glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexImage1D(GL_TEXTURE_1D, 0, GL_RGB, cModel::SHADE_RAMP_WIDTH, 0, GL_RGB, GL_UNSIGNED_BYTE, texels);
   }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <cmath>
 
 #include "math/CollisionPrimitives.h"
@@ -219,6 +221,30 @@ TEST(CollisionPrimitives, TriangleOverlapsBox) {
   // edge-cross axis separates it.
   EXPECT_FALSE(
       triangleOverlapsBox(centre, 1, cVector3(2.2f, 0.1f, 0), cVector3(0.1f, 2.2f, 0), cVector3(2.0f, 0.3f, 0.1f)));
+}
+
+// The quick rejection only ever answers for pairs that are apart: over many pairs in every
+// direction and size it agrees with the closest-point distance of the two axes.
+TEST(CollisionPrimitives, BodiesOverlapAgreesWithTheDistanceOfTheAxes) {
+  std::srand(7);
+  const auto random = [](float span) { return (static_cast<float>(std::rand()) / RAND_MAX - 0.5f) * span; };
+  int overlapping = 0;
+  for (int i = 0; i < 20000; ++i) {
+    const cVector3 a0(random(6), random(6), random(6)), b0(random(6), random(6), random(6));
+    const cVector3 a1 = a0 + cVector3(random(3), random(3), random(3));
+    const cVector3 b1 = b0 + cVector3(random(3), random(3), random(3));
+    const float ra = 0.05f + std::fabs(random(2)), rb = 0.05f + std::fabs(random(2));
+    cCapsule a(cSegment(a0, a1), ra), b(cSegment(b0, b1), rb);
+    cCapsule ua = a, ub = b;
+    ua.update();
+    ub.update();
+    const bool expected = closestPointsSegments(ua, ub).distanceSq < (ra + rb) * (ra + rb);
+    ASSERT_EQ(bodiesOverlap(a, b), expected) << i;
+    overlapping += expected;
+  }
+  // Both answers were asked for often.
+  EXPECT_GT(overlapping, 1000);
+  EXPECT_LT(overlapping, 19000);
 }
 
 }  // namespace

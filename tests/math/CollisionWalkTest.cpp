@@ -95,6 +95,8 @@ TEST(CollisionWalk, MinuteAcrossSlopesStepsAndWallsNeverEntersOrFallsThrough) {
   EXPECT_NEAR(c.end.y, 2.1f + 0.4f, 0.05f);
   // Walking down 0.25 steps with a 0.4 reach never leaves the ground for long.
   EXPECT_LT(framesAirborne, 100);
+  // The body's owner lives on this test's stack: the next test must not find it.
+  cCollisionWorld::destroy();
 }
 
 }  // namespace

@@ -191,6 +191,72 @@ TEST_F(CollisionWorld, SolidBodyStopsTheMover) {
   EXPECT_EQ(mover.hits[0], cVector3(-0.5f, 0, 0));
 }
 
+// A hero two units tall walks along +x into things lying in his way.
+TEST_F(CollisionWorld, KneeHighThingsAreWalkedOverAndTallerOnesStopTheWalker) {
+  struct sCase {
+    const char* thing;
+    float height, radius;
+    bool passes;
+  } cases[] = {{"bundle of herbs", 0.05f, 0.25f, true},
+               {"flat stone", 0.02f, 0.25f, true},
+               {"chest", 0.4f, 0.6f, false},
+               {"barrel", 0.8f, 0.4f, false},
+               {"villager", 1.2f, 0.4f, false}};
+  for (const sCase& c : cases) {
+    world->bodies().clear();
+    events.clear();
+    cFakeOwner hero, thing;
+    addBody(hero, cVector3(0, 0, 0), 1.2f, 0.4f, CHARACTER | SOLID);
+    // Standing on the same ground as the hero: its lowest point level with his.
+    addBody(thing, cVector3(1.5f, c.radius - 0.4f, 0), c.height, c.radius, SOLID);
+    for (int frame = 0; frame < 10; ++frame) {
+      world->bodies()[0].requestMove(cVector3(0.3f, 0, 0), CHARACTER | SOLID, 0);
+      world->step();
+    }
+    if (c.passes)
+      EXPECT_GT(hero.position.x, 2.5f) << c.thing << " stopped the hero";
+    else
+      EXPECT_LT(hero.position.x, 1.5f - c.radius - 0.3f) << c.thing << " let the hero in";
+    // Touching it still tells the scripts, so a pickup can be used where it lies.
+    EXPECT_FALSE(events.empty()) << c.thing;
+  }
+}
+
+TEST_F(CollisionWorld, AHeroInsideASolidBodyMayLeaveButNotGoDeeper) {
+  cFakeOwner hero, elder;
+  addBody(hero, cVector3(0, 0, 0), 1.2f, 0.4f, CHARACTER | SOLID);
+  addBody(elder, cVector3(0.5f, 0, 0), 1.2f, 0.4f, SOLID);
+  world->bodies()[0].requestMove(cVector3(0.1f, 0, 0), CHARACTER | SOLID, 0);
+  world->step();
+  EXPECT_EQ(hero.position, cVector3(0, 0, 0));
+  world->bodies()[0].requestMove(cVector3(-0.2f, 0, 0), CHARACTER | SOLID, 0);
+  world->step();
+  EXPECT_LT(hero.position.x, -0.15f);
+  // Sideways along the elder while still inside: the gap grows, so that is a way out too.
+  world->bodies()[0].requestMove(cVector3(0, 0, 0.3f), CHARACTER | SOLID, 0);
+  world->step();
+  EXPECT_GT(hero.position.z, 0.25f);
+}
+
+TEST_F(CollisionWorld, AHeroStandingInsideASolidBodyIsPushedOutSideways) {
+  struct sCase {
+    const char* inside;
+    float height, radius;
+  } cases[] = {{"villager", 1.2f, 0.4f}, {"chest", 0.4f, 0.8f}};
+  for (const sCase& c : cases) {
+    world->bodies().clear();
+    cFakeOwner hero, thing;
+    addBody(hero, cVector3(0, 0, 0), 1.2f, 0.4f, CHARACTER | SOLID);
+    addBody(thing, cVector3(0.3f, c.radius - 0.4f, 0), c.height, c.radius, SOLID);
+    // He stands still: no move of his own, only the push.
+    for (int frame = 0; frame < 40; ++frame) world->step();
+    EXPECT_LT(hero.position.x, 0.3f - (0.4f + c.radius) + 0.05f) << c.inside;
+    EXPECT_NEAR(hero.position.z, 0.0f, 1e-4f) << c.inside;
+    EXPECT_NEAR(hero.position.y, 0.0f, 1e-4f) << c.inside;
+    EXPECT_EQ(thing.position, cVector3(0.3f, c.radius - 0.4f, 0)) << c.inside;
+  }
+}
+
 TEST_F(CollisionWorld, SolidMoverCancelsTheOtherBodysMove) {
   cFakeOwner mover, other;
   addBody(mover, cVector3(0, 0, 0), 1, 0.5f, CHARACTER | SOLID);

@@ -265,3 +265,25 @@ TEST_F(AnimInstanceTest, OpenEdgesHaveNoNeighbour) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AnimInstanceTest, TheLastFrameNumberThereIsStillStepsAndWraps) {
+  figure->lower.addAnimation(record("LEGS_RUN", 0, 2, 10));
+  const struct {
+    bool loop;
+    int32_t next;
+    bool playing;
+  } cases[] = {{true, 0, true}, {false, INT32_MAX, false}};
+  for (const auto& c : cases) {
+    cAnimInstance instance(figure);
+    cAnimChannel& legs = instance.channel(0);
+    legs.loop = c.loop;
+    legs.currentFrame = INT32_MAX;
+    instance.step(100.0f);
+    EXPECT_EQ(legs.nextFrame, c.next) << c.loop;
+    EXPECT_EQ(legs.playing, c.playing) << c.loop;
+  }
+}
+
+}  // namespace

@@ -225,3 +225,36 @@ TEST_F(AnimModelTest, DropMd3ReportsWhatIsMissing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AnimModelTest, AnimationNumbersBeyond32BitsAreRefusedWithARow) {
+  std::string list;
+  // Line 6, the first torso line, starts at the last frame number there is, so the legs lines
+  // move up by nearly all of the 32 bits.
+  for (int i = 0; i < 13; ++i) {
+    const std::string first = i == 6 ? "2147483647" : std::to_string(i * 10);
+    list += first + (i == 6 ? " 0" : " 5") + " 0 10 // " + (i < 6 ? "BOTH_A" : "TORSO_B") + "\n";
+  }
+  list += "0 5 0 10 // LEGS_MOVED_PAST_THE_END\n";
+  list += "99999999999 1 0 10 // BOTH_HUGE\n";
+  list += "2147483647 1 0 10 // TORSO_PAST_THE_END\n";
+  list += "3 4 0 99999999999 // TORSO_FAST\n";
+  list += "200 5 0 10 // BOTH_FINE\n";
+  writeFile("animation.cfg", list);
+  cAnimModel model;
+  ASSERT_TRUE(model.loadAnimations("animation.cfg"));
+  ASSERT_EQ(model.animationCount(cAnimModel::PART_UPPER), 14);
+  ASSERT_EQ(model.animationCount(cAnimModel::PART_LOWER), 7);
+  EXPECT_STREQ(model.lower.animations[6].name, "BOTH_FINE");
+  EXPECT_EQ(model.lower.animations[6].endFrame, 205);
+  const std::string log = finishedLog();
+  EXPECT_NE(log.find("Legs animation LEGS_MOVED_PAST_THE_END of \"animation.cfg\" moves out of range"),
+            std::string::npos);
+  for (int line : {14, 15, 16})
+    EXPECT_NE(log.find("Animation line " + std::to_string(line) + " of \"animation.cfg\" has a number out of range"),
+              std::string::npos)
+        << line;
+}
+
+}  // namespace

@@ -303,3 +303,36 @@ TEST_F(CpmTest, TextureNamesSurviveAConversionWithoutWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+// Material name lengths as files from other writers hold them: 0 and 1 both mean no name and
+// are followed by no name bytes; a longer length is followed by that many bytes with the zero.
+TEST_F(CpmTest, NameLengthOneIsNoNameWithNoBytesAfterIt) {
+  struct sCase {
+    const char* what;
+    cBytes names;
+    int texture;  // of the second material, which names the mesh's texture
+  };
+  const std::vector<sCase> cases = {
+      {"length 0 then a name", cBytes().u8(0).u8(9).u8(9).u8(9).u8(0).u8(6).cstr("a.tga"), 1},
+      {"length 1 then a name", cBytes().u8(1).u8(9).u8(9).u8(9).u8(0).u8(6).cstr("a.tga"), 1},
+      {"length 1 twice", cBytes().u8(1).u8(9).u8(9).u8(9).u8(0).u8(1), -1},
+  };
+  for (const sCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    cBytes b;
+    b.u32(2).u8(1).u8(2).u8(3).u8(0).append(c.names);
+    b.u32(1).u32(1).u32(3).u32(1).u32(0).u8(0).u32(0);
+    for (int i = 0; i < 9; ++i) b.f32(float(i));
+    b.u8(0).u32(0).u32(1).u32(2).u32(0).u32(0).u32(0);
+    writeFile("names.cpm", b.str());
+    cModel back;
+    ASSERT_EQ(back.readCPM("names.cpm"), 0);
+    ASSERT_EQ(back.meshCount(), 1);
+    EXPECT_EQ(back.meshes[0].vertices[2], cVector3(6, 7, 8));
+    EXPECT_EQ(back.meshes[0].textureId, c.texture);
+  }
+}
+
+}  // namespace

@@ -132,15 +132,19 @@ TEST_F(ImageTest, BrokenTgaFilesAreRefusedWithTheirMessage) {
   const std::string rawPacketShort = pictures::tga(tga2x2(true)).substr(0, 18) + std::string("\x03\x01\x02", 3);
   const std::string runPixelShort = pictures::tga(tga2x2(true)).substr(0, 18) + std::string("\x83\x01", 2);
   const std::vector<sBadTga> cases = {
-      {"short.tga", good.substr(0, 10), "File \"short.tga\" is invalid or corrupt"},
-      {"paletted.tga", withHeaderByte(good, 2, 1), "File \"paletted.tga\" is invalid or corrupt"},
-      {"halfheader.tga", good.substr(0, 15), "File \"halfheader.tga\" is invalid or corrupt"},
-      {"sixteen.tga", withHeaderByte(good, 16, 16), "Unsupported format in file \"sixteen.tga\""},
-      {"truncated.tga", good.substr(0, good.size() - 1), "File \"truncated.tga\" is invalid or corrupt"},
-      {"nopackets.tga", goodRle.substr(0, 18), "File \"nopackets.tga\" is invalid or corrupt"},
-      {"rawshort.tga", rawPacketShort, "File rawshort.tga is invalid or corrupt"},
-      {"runshort.tga", runPixelShort, "File \"runshort.tga\" is invalid or corrupt"},
-      {"huge.tga", pictures::tga(huge) + std::string(64, '\x80'), "File \"huge.tga\" is invalid or corrupt"},
+      {"short.tga", good.substr(0, 10), "File \"short.tga\" is invalid or corrupt: the header is cut short"},
+      {"paletted.tga", withHeaderByte(good, 2, 1),
+       "Unsupported format in file \"paletted.tga\": a colour-mapped TGA without a colour map"},
+      {"halfheader.tga", good.substr(0, 15), "File \"halfheader.tga\" is invalid or corrupt: the header is cut short"},
+      {"twelve.tga", withHeaderByte(good, 16, 12),
+       "Unsupported format in file \"twelve.tga\": 12 bits per pixel in a true-colour TGA (15, 16, 24 or 32 are read)"},
+      {"truncated.tga", good.substr(0, good.size() - 1),
+       "File \"truncated.tga\" is invalid or corrupt: the pixel data is cut short"},
+      {"nopackets.tga", goodRle.substr(0, 18), "File \"nopackets.tga\" is invalid or corrupt: the run-length packets end early"},
+      {"rawshort.tga", rawPacketShort, "File \"rawshort.tga\" is invalid or corrupt: the run-length packets end early"},
+      {"runshort.tga", runPixelShort, "File \"runshort.tga\" is invalid or corrupt: the run-length packets end early"},
+      {"huge.tga", pictures::tga(huge) + std::string(64, '\x80'),
+       "File \"huge.tga\" is invalid or corrupt: the run-length packets end early"},
   };
   for (const sBadTga& c : cases) {
     pictures::writeFile(c.name, c.bytes);
@@ -240,14 +244,15 @@ TEST_F(ImageTest, BrokenBmpFilesAreRefusedWithTheirMessage) {
   const std::string good = pictures::bmp(b);
   b.compression = 1;
   const std::string compressed = pictures::bmp(b);
-  std::string sixteen = good;
-  sixteen[28] = 16;
+  std::string two = good;
+  two[28] = 2;
   const std::vector<sBadTga> cases = {
-      {"rle.bmp", compressed, "\"rle.bmp\": Cannot handle BMP images not using 8 or 24 bpp"},
-      {"sixteen.bmp", sixteen, "\"sixteen.bmp\": Cannot handle BMP images not using 8 or 24 bpp"},
-      {"cut.bmp", good.substr(0, good.size() - 5), "File \"cut.bmp\" is invalid or corrupt"},
-      {"header.bmp", good.substr(0, 40), "File \"header.bmp\" is invalid or corrupt"},
-      {"palette.bmp", good.substr(0, 54 + 100), "File \"palette.bmp\" is invalid or corrupt"},
+      {"rle.bmp", compressed, "Unsupported format in file \"rle.bmp\": BMP compression 1 (run-length 8-bit) is not read"},
+      {"two.bmp", two, "Unsupported format in file \"two.bmp\": 2 bits per pixel in a BMP (1, 4, 8, 16, 24 or 32 are read)"},
+      {"cut.bmp", good.substr(0, good.size() - 5), "File \"cut.bmp\" is invalid or corrupt: the pixel data is cut short"},
+      {"header.bmp", good.substr(0, 40),
+       "File \"header.bmp\" is invalid or corrupt: the information header is cut short or of an unknown size"},
+      {"palette.bmp", good.substr(0, 54 + 100), "File \"palette.bmp\" is invalid or corrupt: the palette is cut short"},
   };
   for (const sBadTga& c : cases) {
     pictures::writeFile(c.name, c.bytes);
@@ -274,7 +279,7 @@ TEST_F(ImageTest, TheReaderIsChosenByTheNameAlone) {
     cImage image;
     EXPECT_EQ(image.load(c.name), c.result) << c.name;
   }
-  EXPECT_TRUE(logHas("File \"c.Bmp\" is invalid or corrupt"));
+  EXPECT_TRUE(logHas("Unsupported format in file \"c.Bmp\": TGA image type 66 (types 1, 2, 3, 9, 10 and 11 are read)"));
 }
 
 TEST_F(ImageTest, LoadingAgainReplacesThePixelsAndSwapIgnoresBytesOutsideAPixel) {

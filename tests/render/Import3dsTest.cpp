@@ -173,4 +173,23 @@ TEST_F(Import3dsTest, BrokenChunksEndTheReadAsCorrupt) {
   EXPECT_EQ(model.meshCount(), 1);
 }
 
+TEST_F(Import3dsTest, FewerTextureCoordinatesThanVerticesKeepTheGeometry) {
+  cBytes coords;
+  coords.u16(2).f32(0.25f).f32(0.5f).f32(1).f32(1);
+  const cBytes mesh = vertexList({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}})
+                          .append(faceList({0, 1, 2, 1, 3, 2}))
+                          .append(chunk(0x4140, coords));
+  cModel model;
+  ASSERT_EQ(load(file(object("short", mesh)), model), 0) << SDL_GetError();
+  ASSERT_EQ(model.meshCount(), 1);
+  const cMesh& m = model.meshes[0];
+  EXPECT_EQ(m.vertexCount(), 4);
+  EXPECT_EQ(m.faceCount(), 2);
+  ASSERT_EQ(m.texCoordCount(), 4);
+  EXPECT_FLOAT_EQ(m.texCoords[0].u, 0.25f);
+  EXPECT_FLOAT_EQ(m.texCoords[1].v, 1.0f);
+  EXPECT_FLOAT_EQ(m.texCoords[3].u, 0.0f);
+  EXPECT_TRUE(m.indicesValid());
+}
+
 }  // namespace

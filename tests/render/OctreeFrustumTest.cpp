@@ -74,3 +74,50 @@ TEST(OctreeFrustum, CubeTests) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(OctreeFrustum, EyeComesFromTheModelViewMatrix) {
+  float projection[16];
+  perspective(projection);
+  // A quarter turn about y after moving the world by (-3, -4, -5): the eye stands at the
+  // rotated-back translation.
+  const float c = 0.0f, s = 1.0f;
+  const float view[16] = {c, 0, -s, 0, 0, 1, 0, 0, s, 0, c, 0, 0, 0, 0, 1};
+  float moved[16];
+  for (int i = 0; i < 16; ++i) moved[i] = view[i];
+  const float t[3] = {-3, -4, -5};
+  for (int row = 0; row < 3; ++row) moved[12 + row] = view[row] * t[0] + view[4 + row] * t[1] + view[8 + row] * t[2];
+  cFrustum* f = cFrustum::instance();
+  f->setFromMatrices(projection, moved);
+  EXPECT_NEAR(f->eye().x, 3, 1e-5);
+  EXPECT_NEAR(f->eye().y, 4, 1e-5);
+  EXPECT_NEAR(f->eye().z, 5, 1e-5);
+}
+
+TEST(OctreeFrustum, BoxesAreInsideOutsideOrAcrossLikeCubes) {
+  float projection[16];
+  perspective(projection);
+  float view[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  view[14] = -10;
+  cFrustum* f = cFrustum::instance();
+  f->setFromMatrices(projection, view);
+  const struct {
+    cVector3 lo, hi;
+    int expected;
+  } cases[] = {
+      {cVector3(-1, -1, -1), cVector3(1, 1, 1), cFrustum::CUBE_INSIDE},
+      {cVector3(-1, -1, 20), cVector3(1, 1, 30), cFrustum::CUBE_OUTSIDE},  // behind the eye
+      {cVector3(-1, -1, 5), cVector3(1, 1, 15), cFrustum::CUBE_INTERSECTS},  // through the near plane
+      {cVector3(-500, -0.5f, -0.5f), cVector3(500, 0.5f, 0.5f), cFrustum::CUBE_INTERSECTS},  // long and thin
+      {cVector3(30, -1, -1), cVector3(40, 1, 1), cFrustum::CUBE_OUTSIDE},  // right of the view
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(f->testBox(c.lo, c.hi), c.expected) << c.lo.x << "," << c.lo.z << " to " << c.hi.x << "," << c.hi.z;
+  }
+  // A box that is a cube agrees with the cube test.
+  EXPECT_EQ(f->testBox(cVector3(-2, -2, -2), cVector3(2, 2, 2)), f->testCube(cVector3(0, 0, 0), 4));
+  EXPECT_EQ(f->testBox(cVector3(-2, -2, 6), cVector3(2, 2, 10)), f->testCube(cVector3(0, 0, 8), 4));
+}
+
+}  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <cstring>
 #include <functional>
 #include <set>
@@ -331,7 +333,8 @@ TEST(OctreeDraw, CullsLeavesOutsideTheFrustumAndReportsIt) {
   tree.draw();
   EXPECT_EQ(tree.lastDrawn(), tree.leafCount());
 
-  tree.collectSphere(cSphere(-9, 0, -9, 0.5f), *new cModelList());
+  cModelList found;
+  tree.collectSphere(cSphere(-9, 0, -9, 0.5f), found);
   char line[128];
   tree.statistics(line, sizeof line);
   char expected[128];
@@ -512,8 +515,63 @@ TEST_F(DropOctree, RefusesBadParameters) {
     EXPECT_EQ(run(p), -1);
     EXPECT_EQ(printed, std::vector<std::string>{"Invalid parameters"});
   }
+  // Numbers beyond what can be built are named with the allowed ranges.
+  const std::vector<std::vector<std::string>> outOfRange = {
+      {"model", "out.oct", "10", "100000", "1", "0"},  // generations beyond any use
+      {"model", "out.oct", "10", "13", "1", "1"},      //
+      {"in.obj", "out.oct", "450", "4", "1e39", "0"},  // a size that is no number once scaled
+      {"in.obj", "out.oct", "450", "4", "0", "0"},     // nothing left to cut
+      {"in.obj", "out.oct", "450", "4", "-2", "0"},    //
+  };
+  const std::vector<std::string> refusal = {"Invalid parameters",
+                                            "minFaces at least 10, maxGenerations 1 to 12, size above 0 and at most 1e+06"};
+  for (const auto& p : outOfRange) {
+    EXPECT_EQ(run(p), -1) << p[3] << " " << p[4];
+    EXPECT_EQ(printed, refusal) << p[3] << " " << p[4];
+  }
   EXPECT_EQ(run({"in.obj", "out.oct"}), -1);
   EXPECT_EQ(printed, std::vector<std::string>{DROP_OCTREE_USAGE});
+}
+
+TEST(Octree, GenerationsOutsideTheRangeAreRefusedAndTheTreeKept) {
+  cOctree tree;
+  ASSERT_EQ(tree.build(floorModel(40), 450, 4, false), 0);
+  const int leaves = tree.leafCount();
+  ASSERT_GT(leaves, 1);
+  for (const int generations : {-1, cOctree::MAX_GENERATIONS + 1, 100000}) {
+    EXPECT_EQ(tree.build(floorModel(40), 450, generations, false), -1) << generations;
+    EXPECT_EQ(tree.leafCount(), leaves) << generations;
+  }
+  EXPECT_EQ(tree.build(floorModel(4), 10, cOctree::MAX_GENERATIONS, true), 0);
+}
+
+// Faces that all meet in one point stay together however far the cube is cut: every split
+// copies all of them into all eight children.
+cModel fanAroundOnePoint(int faces) {
+  cModel model;
+  cMesh mesh;
+  const uint8_t rgb[3] = {1, 2, 3};
+  mesh.setMaterial(rgb, -1);
+  mesh.vertices.push_back(cVector3(0, 0, 0));
+  for (int i = 0; i < faces; ++i) {
+    const float a = static_cast<float>(i) * 0.05f;
+    const uint32_t base = static_cast<uint32_t>(mesh.vertices.size());
+    mesh.vertices.push_back(cVector3(std::cos(a), std::sin(a * 3.0f), std::sin(a)));
+    mesh.vertices.push_back(cVector3(-std::sin(a), std::cos(a * 2.0f), std::cos(a)));
+    mesh.faces.insert(mesh.faces.end(), {0, base, base + 1});
+  }
+  model.meshes.push_back(mesh);
+  return model;
+}
+
+TEST(Octree, FacesSharedByEveryCubeStopTheSplittingWithinItsBudget) {
+  for (const bool triangles : {false, true}) {
+    cOctree tree;
+    // Unbounded, twelve generations of this would make 8^12 copies of 500 faces.
+    ASSERT_EQ(tree.build(fanAroundOnePoint(500), 10, cOctree::MAX_GENERATIONS, triangles), 0);
+    EXPECT_LE(tree.builtFaceCopies(), size_t{1} << 20) << triangles;
+    EXPECT_GT(tree.leafCount(), 1) << triangles;
+  }
 }
 
 TEST_F(DropOctree, MissingInput) {

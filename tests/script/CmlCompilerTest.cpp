@@ -131,14 +131,30 @@ TEST_F(cCmlCompilerTest, ConditionsPickTheirVariantsToo) {
 TEST_F(cCmlCompilerTest, SetActionCompilesToTheActionsPosition) {
   load(doorWith("set_action(open);set_action(shut);set_action(hello);set_action()"));
   const std::vector<CmlCall>& calls = at({1}).calls;
-  EXPECT_EQ(params(calls[0]), std::vector<int32_t>{2});
-  EXPECT_EQ(params(calls[1]), std::vector<int32_t>{0});
+  // The position among the object's children, and the name for an object the call may reach.
+  EXPECT_EQ(params(calls[0]), (std::vector<int32_t>{2, cmlHash("open")}));
+  EXPECT_EQ(params(calls[1]), (std::vector<int32_t>{0, cmlHash("shut")}));
   // A dialogue is no action: -1, which the runtime reads as "stay in the current action".
-  EXPECT_EQ(params(calls[2]), std::vector<int32_t>{-1});
+  EXPECT_EQ(params(calls[2]), (std::vector<int32_t>{-1, cmlHash("hello")}));
   EXPECT_TRUE(calls[2].runnable());
   EXPECT_FALSE(calls[3].runnable());
   EXPECT_TRUE(logHas("CML object door has no action \"hello\""));
   EXPECT_TRUE(logHas("CML call \"set_action\" needs 1 parameter"));
+}
+
+TEST_F(cCmlCompilerTest, SetActionAddressedToAnotherObjectUsesThatObjectsActions) {
+  // "open" is the door's third child but the talker's second; the talker has no "shut".
+  const std::string level =
+      "<level><object name=door on_set=\"talker.set_action(open);talker.set_action(shut);ghost.set_action(open)\">"
+      "<action name=shut/><dialogue name=d>Hi</dialogue><action name=open/></object>"
+      "<object name=talker><dialogue name=hello>Hi ^9set_local(a,1)</dialogue><action name=open/></object></level>";
+  load(level);
+  const std::vector<CmlCall>& calls = at({0}).calls;
+  ASSERT_EQ(calls.size(), 3u);
+  EXPECT_EQ(params(calls[0]), (std::vector<int32_t>{1, cmlHash("open")}));
+  EXPECT_EQ(params(calls[1]), (std::vector<int32_t>{-1, cmlHash("shut")}));
+  EXPECT_TRUE(logHas("CML object talker has no action \"shut\""));
+  EXPECT_TRUE(logHas("CML object door sets an action of ghost, which this level does not have"));
 }
 
 TEST_F(cCmlCompilerTest, CinematicsAndDialoguesAreFoundOrReported) {

@@ -103,6 +103,23 @@ TEST_F(ConditionTest, DistanceFallsBelowSelfFiresOnEveryUpdate) {
   EXPECT_EQ(local(box, "fired"), 5);
 }
 
+// A distance reaction declared on the object itself serves every action without one of its
+// own, so it watches the distance as the action's own would.
+TEST_F(ConditionTest, DistanceReactionsOfTheObjectItselfWatchInEachActionWithoutItsOwn) {
+  cCmlNode& root = load("<level><object name=box default_action=stay><physics/>"
+                        "<reaction type=distance_falls_below point=self distance=1 do=\"inc_local(fired,1)\"/>"
+                        "<action name=stay/>"
+                        "<action name=busy><reaction type=distance_falls_below point=self distance=1 "
+                        "do=\"inc_local(own,1)\"/></action></object></level>");
+  cGameObject* box = spawn(root, 0, cVector3(4, 0, 4));
+  for (int i = 0; i < 3; ++i) step(box);
+  EXPECT_EQ(local(box, "fired"), 3);
+  box->setAction(3);
+  for (int i = 0; i < 2; ++i) step(box);
+  EXPECT_EQ(local(box, "fired"), 3);
+  EXPECT_EQ(local(box, "own"), 2) << "an action's own reaction overrides the object's";
+}
+
 TEST_F(ConditionTest, TargetHierarchyConditions) {
   cCmlNode& root = load(
       "<level><object name=box><physics/><action name=a>"
@@ -193,7 +210,9 @@ TEST_F(ConditionTest, VariableComparisons) {
 }
 
 TEST_F(ConditionTest, InventoryConditionsAskTheInventory) {
+  // The key is held three times; the pistol is carried with no ammunition left.
   scriptHooks().itemCount = [](int32_t item) { return item == 1 ? 3 : 0; };
+  scriptHooks().ownsItem = [](int32_t item) { return item == 1 || item == 2; };
   scriptHooks().equippedItem = [] { return 2; };
   cCmlNode& root = load("<level><object name=box><physics/></object></level>");
   cGameObject* box = spawn(root, 0);
@@ -203,6 +222,7 @@ TEST_F(ConditionTest, InventoryConditionsAskTheInventory) {
   const int32_t coin[] = {0, 0};
   const int32_t pistol[] = {2};
   EXPECT_TRUE(cmlconds::objectOwned(box, 1, key3));
+  EXPECT_TRUE(cmlconds::objectOwned(box, 1, pistol));
   EXPECT_FALSE(cmlconds::objectOwned(box, 1, coin));
   EXPECT_TRUE(cmlconds::objectHasMoreThan(box, 2, key2));
   EXPECT_FALSE(cmlconds::objectHasMoreThan(box, 2, key3));

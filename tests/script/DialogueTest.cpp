@@ -7,8 +7,19 @@
 #include "script/DialogueMgr.h"
 #include "script/ProcedureTestFixture.h"
 #include "ui/ConsoleFixture.h"
+#include "world/GameObject.h"
+#include "world/ObjectManager.h"
 
 namespace {
+
+// A level of one object whose element holds the given dialogue and actions.
+std::string speakerLevel(const std::string& extra) {
+  return "<level name=l><object name=box><physics/>" + extra + "</object></level>";
+}
+
+cCmlNode* actionNamed(cGameObject* object, const std::string& name) {
+  return object->element->findChild(cCmlNode::KIND_ACTION, "name", name);
+}
 
 // Keeps what the box would draw; every character is 10 pixels wide.
 class cRecordingCanvas : public cDialogueCanvas {
@@ -380,3 +391,44 @@ TEST_F(DialogueInputTest, CommandsMoveConfirmAndEnd) {
 }
 
 }  // namespace
+
+TEST_F(DialogueTest, TheDialogueEndsWhenItsSpeakerIsDestroyed) {
+  cDialogueMgr::install();
+  cCmlNode& root =
+      load(speakerLevel("<dialogue name=hello>Good day ^0. more</dialogue><action name=talk on_set=\"run_dialogue(hello)\"/>"));
+  // Destroyed at once, and through the queue at the end of an update as a script would.
+  for (bool queued : {false, true}) {
+    cGameObject* speaker = spawn(root, 0);
+    runCalls(actionNamed(speaker, "talk"), speaker);
+    eGameState state = GS_PLAYING;
+    cEventQueue::instance()->process(&state);
+    ASSERT_EQ(state, GS_DIALOGUE);
+    open();
+    if (queued) {
+      cObjectManager::instance()->queueDestroy(speaker->worldObject());
+      cObjectManager::instance()->update(16, &state);
+    } else {
+      cObjectManager::instance()->destroyObject(speaker->worldObject());
+    }
+    EXPECT_EQ(dialogue()->text(), nullptr) << queued;
+    EXPECT_FALSE(dialogue()->isActive()) << queued;
+    // The next frame neither lays out the freed text nor runs calls for the freed speaker.
+    dialogue()->draw();
+    dialogue()->confirm(&state);
+    cEventQueue::instance()->process(&state);
+    EXPECT_EQ(state, GS_PLAYING) << queued;
+  }
+}
+
+TEST_F(DialogueTest, AnotherObjectLeavingKeepsTheDialogue) {
+  cDialogueMgr::install();
+  cCmlNode& root =
+      load(speakerLevel("<dialogue name=hello>Good day</dialogue><action name=talk on_set=\"run_dialogue(hello)\"/>"));
+  cGameObject* speaker = spawn(root, 0);
+  cGameObject* bystander = spawn(root, 0);
+  runCalls(actionNamed(speaker, "talk"), speaker);
+  cObjectManager::instance()->destroyObject(bystander->worldObject());
+  ASSERT_NE(dialogue()->text(), nullptr);
+  EXPECT_EQ(*dialogue()->text(), "Good day");
+  EXPECT_TRUE(dialogue()->isActive());
+}

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "script/Inventory.h"
 #include "script/ItemDef.h"
 #include "script/ItemTestFixture.h"
@@ -219,4 +221,35 @@ TEST_F(InventoryTest, ChangesTellWhoeverHoldsTheEquippedItem) {
   inventory().addItem(item("Coin"), 1);
   inventory().cycleSelection(1);
   EXPECT_EQ(told, 3);
+}
+
+// Counts come from levels and saved games: a sum past 32 bits stops at the limit with a row in
+// the log instead of wrapping round to a count of the other sign.
+TEST_F(InventoryTest, CountsStopAtTheLimitsInsteadOfWrapping) {
+  const struct {
+    const char* name;
+    int32_t first, second, expected;
+  } cases[] = {
+      {"Coin", 2147483000, 1000, 2147483647},
+      {"Coin", 2147483647, 2147483647, 2147483647},
+      {"pistol", 5, 2147483647, 2147483647},
+      // Taking the most there is from a full stack empties it rather than adding.
+      {"pistol", 10, -2147483647 - 1, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    inventory().clear();
+    inventory().addItem(item(c.name), c.first);
+    if (std::string(c.name) == "pistol")
+      inventory().addSubobjects(item(c.name), c.second);
+    else
+      inventory().addItem(item(c.name), c.second);
+    ASSERT_EQ(inventory().entryCount(), 1);
+    EXPECT_EQ(inventory().count(0), c.expected);
+  }
+  // The player's weapon use takes units from the selected entry.
+  inventory().clear();
+  inventory().addItem(item("pistol"), 3);
+  inventory().consumeSelected(-2147483647 - 1);
+  EXPECT_EQ(inventory().count(0), 0) << "an entry with sub-objects stays, empty";
 }

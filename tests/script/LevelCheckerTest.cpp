@@ -130,3 +130,73 @@ TEST_F(cLevelCheckerTest, BadCommandLinesShowUsage) {
 }
 
 }  // namespace
+
+namespace {
+
+// Mistakes that load without a word and then play differently from what the author wrote:
+// each is found at its element, with a line telling how to mend it.
+TEST_F(cLevelCheckerTest, AuthoringMistakesComeWithTheirPathAndAFix) {
+  writeFile("objects.xml", CATALOGUE);
+  const struct {
+    const char* objects;
+    const char* expected;  // the problem's line; empty for a clean level
+  } cases[] = {
+      {"<object name=g><action name=a><reaction type=distance_falls_below point=post distance=1/></action></object>"
+       "<object name=post/>",
+       "level/object[g]/action[a]/reaction[distance_falls_below] (point): The point \"post\" is not player, self or "
+       "origin: the distance is measured from the object's own origin"},
+      {"<object name=g><action name=a><reaction type=distance_exceeds point=yonder distance=1/></action></object>",
+       "level/object[g]/action[a]/reaction[distance_exceeds] (point): The point \"yonder\" is not player, self or "
+       "origin: the distance is measured from the object's own origin"},
+      {"<object name=g><action name=a><reaction type=distance_exceeds point=origin distance=1/>"
+       "<reaction type=distance_falls_below point=self distance=1/>"
+       "<reaction type=distance_falls_below point=player distance=1/></action></object>",
+       "level/object[g]/action[a]/reaction[distance_falls_below] (type): A second distance_falls_below reaction in "
+       "the same action: only the first one counts"},
+      {"<object name=g><action name=a><reaction type=context/></action><reaction type=timer/><reaction type=timer/>"
+       "</object>",
+       "level/object[g]/reaction[timer] (type): A second timer reaction in the same object: only the first one counts"},
+      {"<object name=g on_set=\"use_item(gun,playr)\"><item name=gun src=coin/></object>",
+       "level/object[g] (on_set): use_item aims at \"playr\", which is neither an aiming word nor an object of this "
+       "level"},
+      {"<object name=g><action name=a on_set=\"set_direction(nowhere)\"/></object>",
+       "level/object[g]/action[a] (on_set): set_direction aims at \"nowhere\", which is neither an aiming word nor an "
+       "object of this level"},
+      {"<object name=g><action name=a><reaction type=timer><requirement test=\"distance_less_than(self,2)\"/>"
+       "</reaction></action></object>",
+       "level/object[g]/action[a]/reaction[timer]/requirement (test): distance_less_than measures to \"self\", which "
+       "names nothing in this level: it is always false"},
+      {"<object name=g><action name=a on_set=\"door.set_action(open)\"/></object><object name=door><action name=shut/>"
+       "</object>",
+       "level/object[g]/action[a] (on_set): CML object door has no action \"open\""},
+      {"<object name=g><reaction type=distance_falls_below point=player distance=3/></object>",
+       "level/object[g]/reaction[distance_falls_below] (type): The object's own distance_falls_below reaction never "
+       "fires: every action has its own or there is none"},
+      // What the game does mean: reference words, aiming words, codes, object names, and an
+      // object's distance reaction that an action takes.
+      {"<object name=g default_action=a><reaction type=distance_falls_below point=player distance=3/>"
+       "<action name=a on_set=\"set_direction(door);use_item(gun,invert_player);set_position(5);door.set_action(open)\">"
+       "<reaction type=distance_exceeds point=origin distance=1/><reaction type=timer>"
+       "<requirement test=\"distance_more_than(door,2);in_fov(player);distance_less_than(target,1)\"/></reaction>"
+       "</action><item name=gun src=coin/></object><object name=door><action name=open/></object>",
+       ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.objects);
+    writeFile("level.xml", std::string("<level>") + c.objects + "</level>");
+    const int result = check({"level.xml"});
+    const std::vector<std::string> lines = outputLines();
+    if (*c.expected == '\0') {
+      EXPECT_EQ(result, cLevelChecker::EXIT_CLEAN) << m_out.str();
+      continue;
+    }
+    EXPECT_EQ(result, cLevelChecker::EXIT_PROBLEMS);
+    ASSERT_EQ(lines.size(), 3u) << m_out.str();
+    EXPECT_EQ(lines[0], c.expected);
+    EXPECT_EQ(lines[1].rfind("    fix: ", 0), 0u) << lines[1];
+    EXPECT_GT(lines[1].size(), 20u);
+    EXPECT_EQ(lines[2], "level.xml: 1 problem, the level loads");
+  }
+}
+
+}  // namespace

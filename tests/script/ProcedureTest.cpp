@@ -4,6 +4,11 @@
 #include <vector>
 
 #include "core/EventQueue.h"
+#include "math/CollisionBody.h"
+#include "script/CmlProcedures.h"
+#include "script/CmlTargets.h"
+#include "script/CmlValue.h"
+#include "script/WeaponUse.h"
 #include "render/AnimInstance.h"
 #include "render/AnimTestFigure.h"
 #include "script/ProcedureTestFixture.h"
@@ -125,6 +130,105 @@ TEST_F(ProcedureTest, SpeedTimerActiveAndRadius) {
   EXPECT_TRUE(box->active());
   runCalls(actionNamed(box, "off"), box);
   EXPECT_FALSE(box->active());
+}
+
+// The collision capsule takes the radius, and the reach of the object queries follows it.
+TEST_F(ProcedureTest, SetRadiusSizesTheCollisionBody) {
+  cCmlNode& root = load(objectWith("", "<action name=grow on_set=\"set_radius(1250)\"/>"
+                                       "<action name=vanish on_set=\"set_radius(-5)\"/>"));
+  cWorldObject* object = addObject(cVector3(), 0.3f, 0.3f, cCollisionBody::FLAG_SOLID);
+  cGameObject* box = controllerOf(object);
+  box->readDefinition(root.child(0));
+  ASSERT_NE(object->body, nullptr);
+  runCalls(actionNamed(box, "grow"), box);
+  EXPECT_FLOAT_EQ(object->body->capsule.radius, 1.25f);
+  EXPECT_FLOAT_EQ(object->boundingRadius(), 1.25f + 0.5f) << "radius plus half the capsule's length";
+  runCalls(actionNamed(box, "vanish"), box);
+  EXPECT_FLOAT_EQ(object->body->capsule.radius, 0.0f);
+}
+
+// An object that stands still never asks to move, so its body learns of the change at once.
+TEST_F(ProcedureTest, PhysicsChangesReachTheBodyOfAStillObject) {
+  cCmlNode& root = load(objectWith("", "<action name=off on_set=\"disable_physics()\"/>"
+                                       "<action name=on on_set=\"enable_physics()\"/>"));
+  cWorldObject* object = addObject(cVector3(), 0.5f, 0.5f, cCollisionBody::FLAG_SOLID);
+  cGameObject* box = controllerOf(object);
+  box->readDefinition(root.child(0));
+  runCalls(actionNamed(box, "off"), box);
+  EXPECT_EQ(object->body->flags & (cCollisionBody::FLAG_SOLID | cCollisionBody::FLAG_IGNORED),
+            cCollisionBody::FLAG_IGNORED);
+  runCalls(actionNamed(box, "on"), box);
+  EXPECT_EQ(object->body->flags & (cCollisionBody::FLAG_SOLID | cCollisionBody::FLAG_IGNORED),
+            cCollisionBody::FLAG_SOLID);
+}
+
+// talker.set_action(open) was compiled where "open" is another child than in the talker: the
+// talker takes its own action of that name, never its dialogue at the same position.
+TEST_F(ProcedureTest, SetActionOnAnotherObjectTakesThatObjectsActionOfTheName) {
+  cCmlNode& root = load(
+      "<level><object name=talker default_action=idle><physics/>"
+      "<dialogue name=hello>Hi ^9set_local(talked,1)</dialogue><action name=idle/>"
+      "<action name=open on_set=\"set_local(opened,1)\"/></object>"
+      "<object name=door><physics/><action name=a/><action name=b/><action name=open/>"
+      "<action name=go on_set=\"talker.set_action(open)\"/>"
+      "<action name=bad on_set=\"talker.set_action(b)\"/></object></level>");
+  cGameObject* talker = spawn(root, 0);
+  cGameObject* door = spawn(root, 1);
+  runCalls(actionNamed(door, "bad"), door);
+  EXPECT_EQ(actionName(talker), "idle") << "the talker has no action b";
+  EXPECT_EQ(local(talker, "talked"), 0);
+  runCalls(actionNamed(door, "go"), door);
+  EXPECT_EQ(actionName(talker), "open");
+  EXPECT_EQ(local(talker, "opened"), 1);
+  EXPECT_EQ(local(talker, "talked"), 0) << "the dialogue's calls never ran";
+  // A call made by hand with only an index is taken only when it lands on an action.
+  const int32_t dialogueIndex[] = {0};
+  cmlprocs::setAction(talker, 1, dialogueIndex);
+  EXPECT_EQ(actionName(talker), "open");
+}
+
+// use_item turns its user as set_direction would and aims at the point the word stands for:
+// the player half a unit above his feet, places at themselves, directions one unit ahead.
+TEST_F(ProcedureTest, UseItemTurnsToItsAimAndAimsAtThePointOfTheWord) {
+  cCmlNode& root = load("<level><object name=thief><physics position=\"0,0,-4\"/></object>"
+                        "<object name=lamp><physics/></object>"
+                        "<object name=shooter on_set=\"use_item(gun,player)\"><physics/>"
+                        "<item name=gun src=nothing skill=30/></object></level>");
+  cGameObject* thief = spawn(root, 0, cVector3(0, 0, 0));
+  cGameObject* lamp = spawn(root, 1, cVector3(0, 4, 0));
+  addPlayer(cVector3(3, 0, 0));
+  thief->target = lamp->worldObject();
+  const struct {
+    const char* word;
+    cVector3 facing, aim;
+  } cases[] = {
+      {"player", {1, 0, 0}, {3, 0.5f, 0}},       {"target", {0, 1, 0}, {0, 4, 0}},
+      {"origin", {0, 0, -1}, {0, 0, -4}},        {"lamp", {0, 1, 0}, {0, 4, 0}},
+      {"invert_player", {-1, 0, 0}, {-1, 0, 0}}, {"invert_target", {0, -1, 0}, {0, -1, 0}},
+      {"invert_origin", {0, 0, 1}, {0, 0, 1}},   {"inverted", {0, 0, 1}, {0, 0, 1}},
+      {"ghost", {1, 0, 0}, {1, 0, 0}},  // nothing of that name: on along the facing
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.word);
+    // Each aim starts facing along x, except where the word turns the facing itself.
+    thief->setDirection(std::string(c.word) == "inverted" ? cVector3(0, 0, -1) : cVector3(1, 0, 0));
+    const cVector3 aim = cmlUseItemAim(thief, parseCmlValue(c.word));
+    expectNear(thief->worldObject()->direction(), c.facing);
+    expectNear(thief->direction, c.facing);
+    expectNear(aim, c.aim);
+  }
+  std::srand(3);
+  thief->setDirection(cVector3(1, 0, 0));
+  const cVector3 aim = cmlUseItemAim(thief, CML_RANDOM);
+  EXPECT_NEAR(cVector3::length(aim), 1.0f, 1e-5f);
+  expectNear(aim, thief->worldObject()->direction());
+
+  // Through the procedure: the thief turns to the player before his (unknown) item is used.
+  scriptHooks().useItem = [](cGameObject* user, int32_t skill, int32_t element, int32_t word) {
+    useItemElement(user, skill, element, word);
+  };
+  cGameObject* shooter = spawn(root, 2, cVector3(0, 0, 5));
+  expectNear(shooter->worldObject()->direction(), cVector3::normalized(cVector3(3, 0, -5)));
 }
 
 TEST_F(ProcedureTest, PhysicsFlagsSwapSolidAndTouchable) {
@@ -330,7 +434,7 @@ TEST_F(ProcedureTest, SessionProceduresPassWhatTheScriptNamed) {
   hooks.actionMusic = [&] { ++actionMusic; };
   hooks.enterVehicle = [&](cGameObject* v) {
     vehicle = v;
-    EXPECT_FALSE(v->active());
+    return true;
   };
   hooks.useItem = [&](cGameObject*, int32_t skill, int32_t element, int32_t word) {
     used = {skill, element, word};
@@ -348,6 +452,29 @@ TEST_F(ProcedureTest, SessionProceduresPassWhatTheScriptNamed) {
   EXPECT_EQ(actionMusic, 2);
   EXPECT_EQ(used, (std::vector<int32_t>{30, 1, 4}));
   EXPECT_EQ(vehicle, car);
+  EXPECT_FALSE(car->active());
+}
+
+TEST_F(ProcedureTest, AVehicleThePlayerRefusesKeepsRunning) {
+  // The player sits in one vehicle already and refuses every other.
+  cGameObject* taken = nullptr;
+  scriptHooks().enterVehicle = [&](cGameObject* v) {
+    if (taken) return false;
+    taken = v;
+    return true;
+  };
+  cCmlNode& root = load(
+      "<level><object name=cart on_set=\"run_vehicle()\"><physics/></object>"
+      "<object name=boat on_set=\"run_vehicle()\"><physics/></object></level>");
+  cGameObject* cart = spawn(root, 0);
+  cGameObject* boat = spawn(root, 1);
+  EXPECT_EQ(taken, cart);
+  EXPECT_FALSE(cart->active());
+  EXPECT_TRUE(boat->active());
+  // With nobody to drive it, a vehicle stays as it is too.
+  resetScriptHooks();
+  runCalls(boat->element, boat);
+  EXPECT_TRUE(boat->active());
 }
 
 TEST_F(ProcedureTest, PlaySoundWithAPercentSitsBetweenPlayerAndObject) {

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "render/Font.h"
 #include "render/Renderer.h"
 #include "ui/ConsoleCommands.h"
 #include "ui/ConsoleFixture.h"
@@ -40,8 +42,7 @@ TEST_F(CommandsTest, UnknownNamesAndWrongCountsAreReported) {
   EXPECT_EQ(run(" help help"), tLines({"Unable to recognize command \" help help\""}));
   EXPECT_EQ(run("   "), tLines({"Unable to recognize command \"   \""}));
   EXPECT_EQ(run("Help help"), tLines({"Unable to recognize command \"Help\""})) << "names are case-sensitive";
-  EXPECT_EQ(run("help"), tLines({"Command help takes 1-1 parameters"}));
-  EXPECT_EQ(run("help a b"), tLines({"Command help takes 1-1 parameters"}));
+  EXPECT_EQ(run("help a b"), tLines({"Command help takes 0-1 parameters"}));
   EXPECT_EQ(run("bind jump"), tLines({"Command bind takes 2-3 parameters"}));
 }
 
@@ -52,6 +53,32 @@ TEST_F(CommandsTest, HelpPrintsDescriptions) {
             tLines({"dropOctree: usage: dropoctree <input> |eInput| <output> <minFaces> <maxGenerations> <size> <",
                     "triangle detection>"}));
   EXPECT_EQ(cCommandRegistry::instance()->description("nothing"), "");
+}
+
+TEST_F(CommandsTest, HelpWithoutAWordListsEveryCommand) {
+  console();  // registers the game's commands
+  cCommandRegistry::instance()->add([](const tCommandParams&) { return 0; }, "zz_late", "Added later", 0, 0);
+  const tLines out = run("help");
+  ASSERT_GE(out.size(), 2u);
+  EXPECT_EQ(out[0], "Console commands (help WORD describes one):");
+  std::vector<std::string> listed;
+  for (size_t i = 1; i < out.size(); ++i) {
+    EXPECT_LE(out[i].size(), cConsole::LINE_LENGTH) << "a console line holds whole words only";
+    std::string line = out[i];
+    for (size_t at = 0; at < line.size();) {
+      const size_t comma = line.find(", ", at);
+      const size_t end = comma == std::string::npos ? line.size() : comma;
+      std::string word = line.substr(at, end - at);
+      if (!word.empty() && word.back() == ',') word.pop_back();
+      listed.push_back(word);
+      at = comma == std::string::npos ? line.size() : comma + 2;
+    }
+  }
+  const std::vector<std::string> known = cCommandRegistry::instance()->names();
+  EXPECT_EQ(listed, known);
+  EXPECT_EQ(known.size(), 25u) << "the game's 24 commands and the one added here";
+  for (const char* word : {"help", "load_saved", "detach_cam", "print_bind", "zz_late"})
+    EXPECT_NE(std::find(listed.begin(), listed.end(), word), listed.end()) << word;
 }
 
 TEST_F(CommandsTest, AddReplacesACommandOfTheSameName) {
@@ -174,12 +201,30 @@ TEST_F(CommandsTest, BindRereadsTheKeyNames) {
   EXPECT_EQ(console()->settings().bindings[6], 286);
 }
 
-TEST_F(CommandsTest, PrintBindLinesUpItsColumns) {
+// Where each word of a line starts, in the units the console's proportional font draws.
+std::vector<int64_t> wordStarts(const std::string& line) {
+  std::vector<int64_t> starts;
+  int64_t x = 0;
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (line[i] != ' ' && (i == 0 || line[i - 1] == ' ')) starts.push_back(x);
+    x += cFont::cellAdvance(cFont::cellOf(static_cast<unsigned char>(line[i]), 0));
+  }
+  return starts;
+}
+
+TEST_F(CommandsTest, PrintBindLinesUpItsColumnsInTheProportionalFont) {
+  writeFile("keynames.cfl",
+            "forward backward left right run use jump fire\n"
+            "crouch reload zoomin zoomout inventory nextitem previtem spare\n"
+            "W 119 I 105 MMMMMMMMMMMMMM 109 RIGHTSHIFT 303 UP 273 SPACE 32\n");
   cSettings& s = console()->settings();
-  s.bindings[0] = 119;
-  s.bindings[16] = 273;
-  s.bindings[15] = 0;
-  s.bindings[31] = 999;
+  for (int c = 0; c < 32; ++c) s.bindings[c] = c % 2 ? 105 : 119;
+  s.bindings[0] = 109;   // forward, third person: a wide name
+  s.bindings[16] = 273;  // forward, first person
+  s.bindings[17] = 303;
+  s.bindings[15] = 0;    // no key
+  s.bindings[31] = 999;  // beyond the table
+  s.bindings[14] = 50;   // a key without a name
   s.cameraMode[0] = 2;
   s.cameraMode[1] = 1;
   s.walkDefault = 0;
@@ -187,9 +232,37 @@ TEST_F(CommandsTest, PrintBindLinesUpItsColumns) {
   s.sensitivity = 0.0025f;
   const tLines out = run("print_bind");
   ASSERT_EQ(out.size(), 2u + 16u + 7u);
-  EXPECT_EQ(out[0], "COMMAND          FIRST PERSON        THIRD PERSON");
-  EXPECT_EQ(out[2], "forward          UP                   W                  ");
-  EXPECT_EQ(out[17], "spare            ?                    ?                  ") << "unnamed and unknown keys";
+  EXPECT_EQ(out[2].substr(0, 7), "forward");
+  EXPECT_NE(out[2].find(" UP "), std::string::npos);
+  EXPECT_EQ(out[2].substr(out[2].size() - 14), "MMMMMMMMMMMMMM");
+  EXPECT_EQ(out[17].substr(0, 5), "spare");
+  EXPECT_EQ(out[17].substr(out[17].size() - 2), " ?") << "unnamed keys show a question mark";
+  EXPECT_EQ(out[16].substr(out[16].size() - 2), " ?");
+  EXPECT_EQ(std::count(out[17].begin(), out[17].end(), '?'), 2) << "no key and a code beyond the table";
+
+  // The header's two headings as two words each.
+  std::vector<int64_t> header = wordStarts(out[0]);
+  ASSERT_EQ(header.size(), 5u);
+  EXPECT_EQ(out[0].substr(0, 7), "COMMAND");
+  std::vector<int64_t> columnTwo{header[1]}, columnThree{header[3]};
+  int64_t widestFirst = 0, widestSecond = 0;
+  for (size_t i = 2; i < 18; ++i) {
+    const std::vector<int64_t> starts = wordStarts(out[i]);
+    ASSERT_EQ(starts.size(), 3u) << out[i];
+    columnTwo.push_back(starts[1]);
+    columnThree.push_back(starts[2]);
+    const size_t firstEnd = out[i].find(' ');
+    widestFirst = std::max(widestFirst, wordStarts(out[i].substr(0, firstEnd) + " x")[1]);
+    widestSecond = std::max(widestSecond, starts[2] - starts[1]);
+  }
+  const int64_t blank = cFont::cellAdvance(cFont::cellOf(' ', 0));
+  for (const std::vector<int64_t>* column : {&columnTwo, &columnThree}) {
+    const auto range = std::minmax_element(column->begin(), column->end());
+    EXPECT_LT(*range.second - *range.first, blank) << "every row starts the column within one blank";
+  }
+  EXPECT_GT(*std::min_element(columnTwo.begin(), columnTwo.end()), widestFirst) << "no row runs into the next column";
+  EXPECT_GE(out[1].size(), 20u);
+  EXPECT_EQ(out[1].find_first_not_of('-'), std::string::npos);
   EXPECT_EQ(out[18], " ");
   EXPECT_EQ(out[19], "First-person camera controlled by inverted mouse");
   EXPECT_EQ(out[20], "Third-person camera controlled by arrowkeys");
@@ -210,20 +283,75 @@ TEST_F(CommandsTest, DropOctreeChecksItsParameters) {
   EXPECT_EQ(run("drop_md3 models hero").size(), 1u);
 }
 
-TEST_F(CommandsTest, CommandsOfMissingSubsystemsSaySo) {
-  const char* const lines[] = {"detach_cam", "load_saved hero"};
-  for (const char* line : lines) {
-    const tLines out = run(line);
-    ASSERT_EQ(out.size(), 1u) << line;
-    EXPECT_NE(out[0].find("not available yet"), std::string::npos) << line;
+TEST_F(CommandsTest, DetachCamAsksTheGameToFreeItsCamera) {
+  EXPECT_EQ(run("detach_cam"), tLines({"No game is running, so there is no camera to detach"}));
+  int calls = 0;
+  int32_t answer = -1;
+  console()->hooks().detachCamera = [&] {
+    ++calls;
+    return answer;
+  };
+  EXPECT_EQ(run("detach_cam"), tLines({"No game is running, so there is no camera to detach"}));
+  answer = 0;
+  EXPECT_EQ(run("detach_cam"), tLines({"Camera Detached"}));
+  EXPECT_EQ(calls, 2);
+  EXPECT_EQ(run("detach_cam now"), tLines({"Command detach_cam takes 0-0 parameters"}));
+  EXPECT_EQ(calls, 2);
+}
+
+TEST_F(CommandsTest, LoadSavedAsksTheGameToLoadThatPlayer) {
+  EXPECT_EQ(run("load_saved anna"), tLines({"Unable to load the saved game of anna: no game can be loaded here"}));
+  std::vector<std::string> asked;
+  console()->hooks().loadSavedGame = [&](const std::string& name, std::string* message) {
+    asked.push_back(name);
+    if (name == "anna") return 0;
+    *message = "there is no saved game of that name";
+    return -1;
+  };
+  EXPECT_EQ(run("load_saved anna"), tLines({"Loaded the saved game of anna"}));
+  EXPECT_EQ(run("load_saved bert"),
+            tLines({"Unable to load the saved game of bert: there is no saved game of that name"}));
+  EXPECT_EQ(asked, std::vector<std::string>({"anna", "bert"}));
+}
+
+TEST_F(CommandsTest, SaveConfigRefusesNamesThatAreNotThePlayers) {
+  writeSettingsFile(
+      {{cSettingsFile::DEFAULT, cSettings::builtInDefaults()}, {"averyvery", cSettings::builtInDefaults()}});
+  const std::string before = readFile("settings.cfl");
+  console()->settings().musicVolume = 0.3f;
+  const struct {
+    std::string line;
+    std::string reason;
+  } cases[] = {
+      {"save_config \xA3"
+       "DEFAULT",
+       "Names beginning with the pound sign belong to the game and cannot be saved to"},
+      {"save_config \xA3"
+       "LATEST",
+       "Names beginning with the pound sign belong to the game and cannot be saved to"},
+      {"save_config averyveryverylongname",
+       "Settings names are at most 9 characters; \"averyveryverylongname\" has 21"},
+  };
+  for (const auto& c : cases) {
+    const tLines out = run(c.line);
+    ASSERT_EQ(out.size(), 2u) << c.line;
+    EXPECT_EQ(out[0], "Unable to save settings " + c.line.substr(12)) << c.line;
+    EXPECT_EQ(out[1], c.reason);
+    EXPECT_EQ(readFile("settings.cfl"), before) << c.line;
+    EXPECT_EQ(console()->currentSettingsName(), "") << c.line;
   }
+  EXPECT_EQ(run("save_config ninechars"), tLines({"Settings saved to ninechars"}));
+  EXPECT_EQ(console()->currentSettingsName(), "ninechars");
+  EXPECT_EQ(run("load_config averyveryverylongname"), tLines({"Unable to load settings averyveryverylongname"}))
+      << "a long name is never cut to an entry it was not";
+  EXPECT_NE(finishedLog().find("Refused to save under a name in settings.cfl"), std::string::npos);
 }
 
 TEST_F(CommandsTest, DisplaySwitchesStoreTheirFlagAndTellTheGame) {
   cSettings& s = console()->settings();
   s.options = 0;
   // Without the heads-up display and object drawing, the flag is still kept.
-  EXPECT_NE(run("crosshair_on")[0].find("not available yet"), std::string::npos);
+  EXPECT_EQ(run("crosshair_on"), tLines({"crosshair_on: the setting is kept, but the crosshair display is not running"}));
   EXPECT_EQ(s.options, cSettings::OPTION_CROSSHAIR);
 
   int crosshair = -1, fade = -1, shadows = -1, refreshes = 0;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -49,18 +50,34 @@ TEST_F(ConsoleSettingsTest, WithNeitherEntryTheBuiltInDefaultsAreUsed) {
   EXPECT_TRUE(console()->settings() == cSettings::builtInDefaults()) << "no settings.cfl at all";
 }
 
-TEST_F(ConsoleSettingsTest, AFileCutInsideARecordIsLoggedAndLeavesTheDefaults) {
-  writeSettingsFile({{cSettingsFile::DEFAULT, recordWith(0, 0.1f)}, {cSettingsFile::LATEST, recordWith(2, 0.3f)}});
+TEST_F(ConsoleSettingsTest, AFileCutInsideARecordKeepsWhatCameBeforeAndIsKeptAside) {
+  writeSettingsFile({{cSettingsFile::DEFAULT, recordWith(1, 0.1f)}, {cSettingsFile::LATEST, recordWith(2, 0.3f)}});
   const std::string whole = readFile("settings.cfl");
   // LATEST cut in the middle of its record.
-  writeFile("settings.cfl", whole.substr(0, 4 + 20 + 214 + 100));
-  EXPECT_TRUE(console()->settings() == cSettings::builtInDefaults());
+  const std::string damaged = whole.substr(0, 4 + 20 + 214 + 100);
+  writeFile("settings.cfl", damaged);
+  EXPECT_TRUE(console()->settings() == recordWith(1, 0.1f)) << "the defaults were read whole";
   console()->settings().musicVolume = 0.125f;
   EXPECT_EQ(console()->loadSettings(cSettingsFile::LATEST), -1);
-  EXPECT_EQ(console()->loadSettings(cSettingsFile::DEFAULT), -1);
   EXPECT_FLOAT_EQ(console()->settings().musicVolume, 0.125f) << "the live record is unchanged";
+  EXPECT_EQ(console()->loadSettings(cSettingsFile::DEFAULT), 0) << "the Defaults button still works";
+  EXPECT_TRUE(console()->settings() == recordWith(1, 0.1f));
+  console()->settings().musicVolume = 0.75f;
+  cConsole::destroy();
+
+  // The quit's save kept the damaged file and wrote the defaults and the last state whole.
+  bool keptDamaged = false;
+  for (const auto& entry : std::filesystem::directory_iterator("."))
+    if (entry.path().filename().string().rfind("settings.cfl.damaged-", 0) == 0)
+      keptDamaged = readFile(entry.path().filename().string()) == damaged;
+  EXPECT_TRUE(keptDamaged);
+  const cSettingsFile file = readSettingsFile();
+  ASSERT_EQ(file.names, std::vector<std::string>({cSettingsFile::DEFAULT, cSettingsFile::LATEST}));
+  EXPECT_TRUE(file.records[0] == recordWith(1, 0.1f));
+  EXPECT_FLOAT_EQ(file.records[1].musicVolume, 0.75f);
   const std::string log = finishedLog();
   EXPECT_NE(log.find("settings.cfl\" is invalid or corrupt"), std::string::npos);
+  EXPECT_NE(log.find("The damaged \"settings.cfl\" is kept as"), std::string::npos);
 }
 
 TEST_F(ConsoleSettingsTest, SavingUnderANewNameAppendsOneEntry) {
@@ -161,3 +178,20 @@ TEST_F(ConsoleSettingsTest, CameraInputByMode) {
 }
 
 }  // namespace
+
+TEST_F(ConsoleSettingsTest, AFailedSaveKeepsTheCurrentNameAndTheFile) {
+  writeSettingsFile({{cSettingsFile::DEFAULT, recordWith(1, 0.1f)}, {"mine", recordWith(2, 0.2f)}});
+  ASSERT_EQ(console()->loadSettings("mine"), 0);
+  const std::string before = readFile("settings.cfl");
+  console()->settings().musicVolume = 0.9f;
+  const std::string refused[] = {"averyveryverylongname", "", cSettingsFile::DEFAULT};
+  for (const std::string& name : refused) {
+    EXPECT_EQ(console()->saveSettings(name), -1) << name;
+    EXPECT_EQ(console()->currentSettingsName(), "mine") << name;
+    EXPECT_EQ(readFile("settings.cfl"), before) << name;
+  }
+  writeFile("settings.cfl.tmp/blocker", "x");
+  EXPECT_EQ(console()->saveSettings("yours"), -1);
+  EXPECT_EQ(console()->currentSettingsName(), "mine");
+  EXPECT_EQ(readFile("settings.cfl"), before);
+}

@@ -21,22 +21,54 @@ TEST_F(ConsoleTest, PrintCutsLongTextsInto92CharacterLines) {
   EXPECT_EQ(console()->lines().size(), 4u) << "an empty text adds no line";
 }
 
-TEST_F(ConsoleTest, TypeKeyShiftTable) {
+// SDL's unicode translation carries the layout and the shift state; the line stores it as it
+// comes, never shifting it again.
+TEST_F(ConsoleTest, TypedKeysStoreTheCharacterTheLayoutGives) {
   const struct {
-    int c;
-    bool shift;
-    char stored;
-  } cases[] = {{'a', false, 'a'}, {'a', true, 'A'},  {'z', true, 'Z'}, {'1', true, '!'}, {'4', true, '4'},
-               {'0', true, '='},  {'2', true, '"'},  {'7', true, '/'}, {'9', true, ')'}, {'5', false, '5'},
-               {'-', true, '_'},  {'\'', true, '*'}, {'+', true, '?'}, {',', true, ';'}, {'.', true, ':'},
-               {'<', true, '>'},  {'-', false, '-'}, {'#', true, '#'}, {'A', true, 'A'}};
+    int sym;
+    int unicode;
+    int mod;
+    const char* stored;
+  } cases[] = {{'a', 'a', 0, "a"},
+               {'a', 'A', KMOD_LSHIFT, "A"},
+               {'=', '+', KMOD_LSHIFT, "+"},
+               {',', '<', KMOD_RSHIFT, "<"},
+               {'1', '!', KMOD_LSHIFT, "!"},
+               {'0', ')', KMOD_LSHIFT, ")"},
+               {'\'', '"', KMOD_LSHIFT, "\""},
+               {'-', '_', KMOD_LSHIFT, "_"},
+               {'y', 'z', 0, "z"},  // a German layout's key
+               {'[', 0xE4, 0, "\xE4"},
+               {SDLK_UP, 0, 0, ""},
+               {SDLK_F1, 0, 0, ""},
+               {SDLK_TAB, '\t', 0, ""},
+               {'q', 0x263A, 0, ""}};
   for (const auto& c : cases) {
-    for (int shiftBit : {KMOD_LSHIFT, KMOD_RSHIFT}) {
-      char buffer[cConsole::INPUT_CAPACITY] = "";
-      console()->typeKey(c.c, c.shift ? shiftBit : KMOD_LCTRL, buffer);
-      EXPECT_EQ(std::string(buffer), std::string(1, c.stored)) << "character " << c.c << " shift " << c.shift;
-    }
+    eGameState state = GS_PLAYING;
+    console()->setVisible(true);
+    console()->routeEvent(keyDown(c.sym, c.unicode, c.mod), &state);
+    EXPECT_EQ(std::string(console()->inputLine()), c.stored) << "key " << c.sym << " unicode " << c.unicode;
+    while (console()->inputLine()[0] != '\0') console()->routeEvent(keyDown(SDLK_BACKSPACE, 8), &state);
   }
+}
+
+TEST_F(ConsoleTest, PrintParamsPrintsShiftedCharactersAsTyped) {
+  eGameState state = GS_PLAYING;
+  console()->setVisible(true);
+  // "printParams a+b<c" as a US keyboard sends it: P, + and < come with shift held.
+  for (char c : std::string("printParams a")) {
+    const bool upper = c >= 'A' && c <= 'Z';
+    console()->routeEvent(keyDown(upper ? c - 'A' + 'a' : c, c, upper ? KMOD_LSHIFT : 0), &state);
+  }
+  console()->routeEvent(keyDown(SDLK_LSHIFT, 0, KMOD_LSHIFT), &state);
+  console()->routeEvent(keyDown('=', '+', KMOD_LSHIFT), &state);
+  console()->routeEvent(keyDown('b', 'b', 0), &state);
+  console()->routeEvent(keyDown(',', '<', KMOD_LSHIFT), &state);
+  console()->routeEvent(keyDown('c', 'c', 0), &state);
+  EXPECT_STREQ(console()->inputLine(), "printParams a+b<c");
+  console()->routeEvent(keyDown(SDLK_RETURN, 13), &state);
+  ASSERT_FALSE(console()->lines().empty());
+  EXPECT_EQ(console()->lines().back(), "a+b<c");
 }
 
 TEST_F(ConsoleTest, TypeKeyBackspaceAndAFullBuffer) {
@@ -82,7 +114,7 @@ TEST_F(ConsoleTest, KeysReachTheInputLineOnlyWhileThePanelIsShown) {
   typeText("abc", &state);
   // Left shift is never typed; its modifier reaches the next key.
   console()->routeEvent(keyDown(SDLK_LSHIFT, 0, KMOD_LSHIFT), &state);
-  console()->routeEvent(keyDown('d', 'd', KMOD_LSHIFT), &state);
+  console()->routeEvent(keyDown('d', 'D', KMOD_LSHIFT), &state);
   EXPECT_STREQ(console()->inputLine(), "abcD");
 }
 
@@ -171,6 +203,112 @@ TEST_F(ConsoleTest, TheInventoryKeyTogglesTheWindowWhilePlaying) {
   }
 }
 
+// What is typed into the open panel must not also walk the hero or open the inventory.
+TEST_F(ConsoleTest, TheOpenPanelOwnsTheKeyboard) {
+  const int forward = console()->settings().bindings[0];
+  ASSERT_GT(forward, 5) << "the forward command is on a keyboard key";
+  eGameState state = GS_PLAYING;
+  setKey(forward, true);
+  setKey(SDLK_RIGHT, true);
+  console()->setVisible(true);
+  EXPECT_FALSE(console()->isKeyDown(forward));
+  EXPECT_FALSE(console()->isCommandActive(0));
+  float x = 0, y = 0;
+  console()->settings().cameraMode[0] = cSettings::CAMERA_ARROWKEYS;
+  EXPECT_FALSE(console()->cameraInput(&x, &y, 0)) << "arrow keys turn no camera while typing";
+  console()->routeEvent(keyDown(SDLK_TAB, 9), &state);
+  EXPECT_EQ(state, GS_PLAYING);
+  EXPECT_FALSE(console()->inventoryOpen());
+  // Mouse buttons are not typed: a click still counts.
+  console()->routeEvent(mouseButton(true, 1), &state);
+  EXPECT_TRUE(console()->isKeyDown(1));
+
+  console()->setVisible(false);
+  EXPECT_TRUE(console()->isKeyDown(forward));
+  EXPECT_TRUE(console()->isCommandActive(0));
+  EXPECT_TRUE(console()->cameraInput(&x, &y, 0));
+  console()->routeEvent(keyDown(SDLK_TAB, 9), &state);
+  EXPECT_EQ(state, GS_INVENTORY);
+}
+
+// The menus and the player look at buttons and keys once a frame; a press and release between
+// two frames must still be seen by the next one, and only by it.
+TEST_F(ConsoleTest, APressShorterThanAFrameCountsForOneFrame) {
+  SDL_Event keyUp = keyDown('w', 0);
+  keyUp.type = keyUp.key.type = SDL_KEYUP;
+  const struct {
+    const char* what;
+    int code;
+    SDL_Event down, up;
+  } presses[] = {{"a click", 1, mouseButton(true, 1), mouseButton(false, 1)}, {"a key", 'w', keyDown('w', 'w'), keyUp}};
+  for (const auto& p : presses) {
+    SCOPED_TRACE(p.what);
+    eGameState state = GS_MENU;
+    console()->update(0, &state);
+    SDL_Event down = p.down, up = p.up;
+    ASSERT_EQ(SDL_PushEvent(&down), 0);
+    ASSERT_EQ(SDL_PushEvent(&up), 0);
+    console()->update(0, &state);
+    EXPECT_TRUE(console()->isKeyDown(p.code)) << "the press is seen in the frame after it";
+    console()->update(0, &state);
+    EXPECT_FALSE(console()->isKeyDown(p.code)) << "and released in the one after";
+
+    // A press held over a frame is released by its own event, as before.
+    ASSERT_EQ(SDL_PushEvent(&down), 0);
+    console()->update(0, &state);
+    EXPECT_TRUE(console()->isKeyDown(p.code));
+    ASSERT_EQ(SDL_PushEvent(&up), 0);
+    console()->update(0, &state);
+    EXPECT_FALSE(console()->isKeyDown(p.code));
+  }
+}
+
+// A demo's events stand in for SDL's queue, and the keys they press are the key state the
+// player controller reads, whatever SDL itself says.
+TEST_F(ConsoleTest, FedEventsMakeTheKeyStateAndSdlsQueueIsLeftOut) {
+  const int forward = console()->settings().bindings[0];
+  const int back = console()->settings().bindings[1];
+  std::vector<SDL_Event> routed;
+  console()->setInputTap([&routed](const SDL_Event& e) { routed.push_back(e); });
+  std::vector<SDL_Event> frame;
+  console()->setInputFeed(
+      [&frame](SDL_Event* e) {
+        if (frame.empty()) return false;
+        *e = frame.front();
+        frame.erase(frame.begin());
+        return true;
+      },
+      cConsole::cInputStart{{back}, 100, 80, 160});
+  setKey(forward, true);  // held on the live keyboard: must not count
+  SDL_Event live = keyDown('x', 'x');
+  ASSERT_EQ(SDL_PushEvent(&live), 0);
+  eGameState state = GS_PLAYING;
+  console()->update(16, &state);
+  EXPECT_FALSE(console()->isKeyDown(forward));
+  EXPECT_TRUE(console()->isKeyDown(back)) << "held when the demo started";
+  EXPECT_TRUE(routed.empty()) << "SDL's queue is not routed";
+
+  SDL_Event up = keyDown(back, 0);
+  up.type = up.key.type = SDL_KEYUP;
+  SDL_Event motion;
+  std::memset(&motion, 0, sizeof motion);
+  motion.type = SDL_MOUSEMOTION;
+  motion.motion.x = 103;
+  motion.motion.y = 90;
+  frame = {keyDown(forward, 'w'), up, motion};
+  console()->update(16, &state);
+  EXPECT_TRUE(console()->isKeyDown(forward));
+  EXPECT_FALSE(console()->isKeyDown(back));
+  EXPECT_EQ(routed.size(), 3u);
+  // Mouse offsets are taken in the recorded window: centre (100, 80), height 160.
+  EXPECT_EQ(console()->mouseDeltaX(), 3);
+  EXPECT_EQ(console()->mouseDeltaY(), 160 - 1 - 90 - 80 + 1);
+
+  console()->clearInputFeed();
+  EXPECT_TRUE(console()->isKeyDown(forward)) << "SDL's own state again";
+  EXPECT_FALSE(console()->isKeyDown(back));
+}
+
 TEST_F(ConsoleTest, ClicksInTheInventorySelectTheEntryUnderThePointer) {
   int selectedX = -1, selectedY = -1;
   console()->hooks().selectInventoryAt = [&](int x, int y) {
@@ -188,15 +326,18 @@ TEST_F(ConsoleTest, ClicksInTheInventorySelectTheEntryUnderThePointer) {
 
 TEST_F(ConsoleTest, MouseButtonsAreKeysInTheKeyState) {
   eGameState state = GS_PLAYING;
+  console()->update(0, &state);
   for (int button = 1; button <= 5; ++button) {
     console()->routeEvent(mouseButton(true, button), &state);
     EXPECT_TRUE(console()->isKeyDown(button)) << button;
   }
+  // The next frame: the presses were seen, the wheel steps are cleared by the update.
+  console()->update(0, &state);
+  for (int button = 1; button <= 3; ++button) EXPECT_TRUE(console()->isKeyDown(button)) << button;
+  EXPECT_FALSE(console()->isKeyDown(4));
+  EXPECT_FALSE(console()->isKeyDown(5));
   for (int button = 1; button <= 5; ++button) console()->routeEvent(mouseButton(false, button), &state);
   for (int button = 1; button <= 3; ++button) EXPECT_FALSE(console()->isKeyDown(button)) << button;
-  // Wheel steps stay marked until the next update clears them.
-  EXPECT_TRUE(console()->isKeyDown(4));
-  EXPECT_TRUE(console()->isKeyDown(5));
 }
 
 TEST_F(ConsoleTest, MouseMotionWhilePlayingIsTheOffsetFromTheCentre) {

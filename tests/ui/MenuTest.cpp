@@ -13,6 +13,7 @@
 #include "ui/CommandRegistry.h"
 #include "ui/Console.h"
 #include "ui/Menu.h"
+#include "ui/SettingsFile.h"
 
 namespace {
 
@@ -275,6 +276,252 @@ TEST_F(MenuTest, CommandRowCapturesTheNextKeyForTheChosenColumn) {
     EXPECT_EQ(m_console->workingSettings().bindings[0], c.third ? 282 : 97) << c.column;
     EXPECT_EQ(m_console->workingSettings().bindings[16], c.first ? 282 : 98) << c.column;
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MenuTest, EscapeLeavesEachSettingsScreenAsCancelDoes) {
+  struct sCase {
+    const char* screen;
+    void (cMenu::*openScreen)();
+  } cases[] = {{"input", &cMenu::openInputScreen}, {"video", &cMenu::openVideoScreen}, {"audio", &cMenu::openAudioScreen}};
+  for (const sCase& c : cases) {
+    open();
+    m_menu->openSettingsPage();
+    m_console->settings().walkDefault = 0;
+    m_console->settings().musicVolume = 0.5f;
+    (m_menu.get()->*c.openScreen)();
+    frames(1);
+    m_console->workingSettings().walkDefault = 1;
+    m_console->workingSettings().musicVolume = 0.1f;
+    press(27);
+    EXPECT_EQ(m_menu->page(), cMenu::PAGE_SETTINGS) << c.screen;
+    EXPECT_EQ(m_console->settings().walkDefault, 0) << c.screen;
+    EXPECT_FLOAT_EQ(m_console->settings().musicVolume, 0.5f) << c.screen;
+  }
+}
+
+TEST_F(MenuTest, EscapeDuringAKeyCaptureGivesItUpAndBindsNothing) {
+  open();
+  m_console->settings().bindings[0] = 97;
+  m_menu->openInputScreen();
+  frames(1);
+  press(13);
+  ASSERT_NE(m_menu->captureMode(), 0);
+  press(27);
+  EXPECT_EQ(m_menu->captureMode(), 0);
+  EXPECT_EQ(m_console->workingSettings().bindings[0], 97);
+  EXPECT_EQ(m_menu->page(), cMenu::PAGE_INPUT);
+}
+
+TEST_F(MenuTest, SlidersMoveByTheArrowsButNotByEnter) {
+  struct sCase {
+    const char* slider;
+    void (cMenu::*openScreen)();
+    int row;
+  } cases[] = {{"effects volume", &cMenu::openAudioScreen, 0},
+               {"sensitivity", &cMenu::openInputScreen, 20},
+               {"crosshair red", &cMenu::openVideoScreen, 4}};
+  for (const sCase& c : cases) {
+    open();
+    m_console->settings().effectsVolume = 0.5f;
+    m_console->settings().sensitivity = 0.005f;
+    m_console->settings().crosshairStyle[1] = 100;
+    (m_menu.get()->*c.openScreen)();
+    m_menu->setSelected(c.row);
+    frames(1);
+    const cSettings before = m_console->workingSettings();
+    press(13);
+    EXPECT_FLOAT_EQ(m_console->workingSettings().effectsVolume, before.effectsVolume) << c.slider;
+    EXPECT_FLOAT_EQ(m_console->workingSettings().sensitivity, before.sensitivity) << c.slider;
+    EXPECT_EQ(m_console->workingSettings().crosshairStyle[1], before.crosshairStyle[1]) << c.slider;
+    press(275);
+    const cSettings& after = m_console->workingSettings();
+    EXPECT_TRUE(after.effectsVolume != before.effectsVolume || after.sensitivity != before.sensitivity ||
+                after.crosshairStyle[1] != before.crosshairStyle[1])
+        << c.slider << " did not move with the right arrow";
+  }
+}
+
+TEST_F(MenuTest, ALongListScrollsSoThatEveryEntryCanBeReached) {
+  std::vector<std::string> saved;
+  for (int i = 0; i < 60; ++i) saved.push_back("hero" + std::to_string(i));
+  m_menu->hooks().listPlayers = [&saved](std::vector<std::string>* names) {
+    *names = saved;
+    return 0;
+  };
+  open();
+  frames(1);
+  m_menu->setSelected(1);  // LOADGAME
+  press(13);
+  ASSERT_TRUE(m_menu->listShown());
+  ASSERT_EQ(m_menu->itemCount(), 60);
+  EXPECT_TRUE(m_menu->itemShows(0));
+  EXPECT_FALSE(m_menu->itemShows(59));
+  // Up from the first row goes to the last, and the list brings it into view.
+  press(273);
+  EXPECT_EQ(m_menu->selected(), 59);
+  EXPECT_TRUE(m_menu->itemShows(59));
+  EXPECT_FALSE(m_menu->itemShows(0));
+  press(274);
+  EXPECT_EQ(m_menu->selected(), 0);
+  for (int k = 1; k < 60; ++k) {
+    press(274);
+    ASSERT_EQ(m_menu->selected(), k);
+    ASSERT_TRUE(m_menu->itemShows(k)) << "row " << k << " is selected but out of view";
+  }
+  std::string loaded;
+  m_menu->hooks().loadGame = [&loaded](const std::string& name) {
+    loaded = name;
+    return 0;
+  };
+  press(13);
+  EXPECT_EQ(loaded, "hero59");
+}
+
+TEST_F(MenuTest, AGameThatCannotStartKeepsTheMenuOpenWithTheReason) {
+  m_menu->hooks().listPlayers = [](std::vector<std::string>* names) {
+    names->assign(1, "gone");
+    return 0;
+  };
+  m_menu->hooks().loadGame = [](const std::string&) { return -1; };
+  open();
+  frames(1);
+  m_menu->setSelected(1);
+  press(13);
+  press(13);
+  EXPECT_TRUE(m_console->menuShown());
+  EXPECT_EQ(m_menu->page(), cMenu::PAGE_MAIN);
+  EXPECT_FALSE(m_menu->listShown());
+  EXPECT_NE(m_menu->message().find("gone"), std::string::npos) << m_menu->message();
+  EXPECT_EQ(m_console->savedState(), 0);
+  // Still usable: down moves on.
+  press(274);
+  EXPECT_EQ(m_menu->selected(), 1);
+
+  // A level that fails to load tells the menu why.
+  std::string problem = "Level brokenlevel.xml could not be read";
+  m_menu->hooks().loadProblem = [&problem] { return problem; };
+  m_menu->setSelected(0);
+  press(13);
+  typeName("ann");
+  m_menu->setSelected(0);  // the shipped settings
+  press(13);
+  ASSERT_EQ(m_started.size(), 1u);
+  EXPECT_TRUE(m_console->menuShown());
+  EXPECT_EQ(m_menu->message(), problem);
+  problem.clear();
+  m_menu->setSelected(0);
+  press(13);
+  typeName("ann");
+  m_menu->setSelected(0);
+  press(13);
+  EXPECT_FALSE(m_console->menuShown());
+  EXPECT_TRUE(m_menu->message().empty());
+}
+
+TEST_F(MenuTest, TheSettingsChoiceOffersTheShippedSettingsFirst) {
+  open();
+  frames(1);
+  press(13);
+  typeName("cara");
+  ASSERT_TRUE(m_menu->listShown());
+  ASSERT_GE(m_menu->list().size(), 2u);
+  EXPECT_EQ(m_menu->list().front(), cMenu::SHIPPED_SETTINGS);
+  EXPECT_EQ(m_menu->list().back(), cMenu::CREATE_NEW);
+  EXPECT_EQ(m_menu->selected(), static_cast<int32_t>(m_menu->list().size()) - 1);
+  EXPECT_TRUE(m_menu->itemShows(m_menu->selected()));
+  press(274);  // down from the last row: the shipped settings at the top
+  EXPECT_EQ(m_menu->selected(), 0);
+  press(13);
+  ASSERT_EQ(m_started.size(), 1u);
+  EXPECT_EQ(m_started[0], "cara/" + cSettingsFile::DEFAULT);
+}
+
+TEST_F(MenuTest, AnEmptyNameIsRefusedAndThePromptStays) {
+  open();
+  frames(1);
+  press(13);
+  typeName("");
+  EXPECT_TRUE(m_console->nameEntryActive());
+  EXPECT_EQ(m_menu->page(), cMenu::PAGE_MAIN);
+  EXPECT_EQ(m_console->inputCapacity(), cMenu::HERO_NAME_CAPACITY);
+  EXPECT_FALSE(m_menu->message().empty());
+  typeName("dana");
+  EXPECT_EQ(m_menu->heroName(), "dana");
+  EXPECT_TRUE(m_menu->message().empty());
+
+  m_menu->setSelected(static_cast<int32_t>(m_menu->list().size()) - 1);  // create new
+  press(13);
+  typeName("");
+  EXPECT_TRUE(m_console->nameEntryActive());
+  EXPECT_TRUE(m_started.empty());
+  // The program's own entry names are never the player's to save under.
+  for (char c : std::string("\xA3" "DEF")) m_console->handleConsoleKey(static_cast<unsigned char>(c), 0);
+  ASSERT_EQ(static_cast<unsigned char>(m_console->nameBuffer()[0]), 0xA3);
+  m_console->handleConsoleKey(13, 0);
+  frames(2);
+  EXPECT_TRUE(m_console->nameEntryActive());
+  EXPECT_TRUE(m_started.empty());
+  EXPECT_FALSE(m_menu->message().empty());
+  std::vector<std::string> names;
+  m_console->listSettings(&names);
+  EXPECT_EQ(std::find(names.begin(), names.end(), ""), names.end());
+}
+
+TEST_F(MenuTest, TheInGameMenuSavesTheRunningGame) {
+  int saves = 0;
+  m_menu->hooks().saveGame = [&saves] { ++saves; };
+  open();
+  ASSERT_EQ(m_menu->itemCount(), 5);  // nothing to save before a game runs
+  EXPECT_EQ(m_menu->item(0).sprite, cMenu::SPRITE_NEWGAME);
+  m_loaded = true;
+  open();
+  ASSERT_EQ(m_menu->itemCount(), 7);
+  EXPECT_EQ(m_menu->item(1).sprite, cMenu::SPRITE_SAVE);
+  for (int k = 0; k < 7; ++k) EXPECT_TRUE(m_menu->itemShows(k)) << k;
+  frames(1);
+  m_menu->setSelected(1);
+  press(13);
+  EXPECT_EQ(saves, 1);
+  EXPECT_TRUE(m_console->menuShown());
+  EXPECT_FALSE(m_menu->message().empty());
+}
+
+TEST_F(MenuTest, WithoutItsPictureTheMenuIsPlainAndStillTakesInput) {
+  // Without a window the picture cannot load, as with a missing or damaged file.
+  m_menu->setup();
+  ASSERT_TRUE(m_menu->plain());
+  open();
+  frames(1);
+  ASSERT_EQ(m_menu->itemCount(), 5);
+  for (int k = 0; k < 5; ++k) {
+    EXPECT_GT(m_menu->item(k).halfWidth, 0) << k;
+    EXPECT_GT(m_menu->item(k).halfHeight, 0) << k;
+  }
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) {
+  }
+  for (int k = 0; k < 4; ++k) press(274);
+  EXPECT_EQ(m_menu->item(m_menu->selected()).sprite, cMenu::SPRITE_QUIT);
+  press(13);
+  bool quit = false;
+  while (SDL_PollEvent(&event))
+    if (event.type == SDL_QUIT) quit = true;
+  EXPECT_TRUE(quit);
+}
+
+TEST_F(MenuTest, KeysWithoutANameShowThreeQuestionMarksOnTheInputScreen) {
+  writeFile("keynames.cfl", "a b c d e f g h i j k l m n o p F1 282 Space 32\n");
+  cKeyNames names;
+  ASSERT_EQ(names.load("keynames.cfl"), 0);
+  EXPECT_EQ(std::string(cMenu::inputScreenKeyName(names, 282)).substr(0, 2), "F1");
+  EXPECT_EQ(std::string(cMenu::inputScreenKeyName(names, 32)).substr(0, 5), "Space");
+  EXPECT_STREQ(cMenu::inputScreenKeyName(names, 97), "???");
+  EXPECT_STREQ(cMenu::inputScreenKeyName(names, -5), "???");
+  EXPECT_STREQ(cMenu::inputScreenKeyName(names, 400), "???");
 }
 
 }  // namespace

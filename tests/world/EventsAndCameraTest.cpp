@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "core/EventQueue.h"
 #include "world/Camera.h"
 #include "world/WorldEvents.h"
@@ -155,6 +158,90 @@ TEST_F(CameraTest, ThirdPersonMouseLookKeepsTheDistance) {
   camera.mouseLook(0.3f, 0.1f);
   EXPECT_NEAR(cVector3::length(camera.viewVector), cVector3::length(cVector3(0, 2, 4)), 1e-4f);
   EXPECT_FALSE(cVector3::approxEquals(camera.viewVector, cVector3(0, 2, 4)));
+}
+
+TEST(CameraObstructionTest, TheEyeKeepsTheMarginBeforeAWallAndNeverPassesItsPlace) {
+  const cVector3 pivot(0, 2, 0), eye(0, 2, 6);
+  struct sCase {
+    float freeFraction, margin, expectedZ;
+  } cases[] = {
+      {1.0f, 0.5f, 6.0f},                 // nothing in the way: the eye stays where it was asked
+      {6.2f / 6.5f, 0.5f, 5.7f},          // a wall just behind the eye still pulls it in
+      {3.0f / 6.5f, 0.5f, 2.5f},          // a wall halfway: half a unit in front of it
+      {0.2f / 6.5f, 0.5f, 0.0f},          // a wall at the hero's head: the eye is at the pivot
+      {0.5f, 0.0f, 3.0f},                 // no margin: on the wall
+      {-1.0f, 0.5f, 0.0f},                // out-of-range fractions are clamped
+  };
+  for (const sCase& c : cases) {
+    const cVector3 got = eyeBeforeObstruction(pivot, eye, c.freeFraction, c.margin);
+    EXPECT_NEAR(got.z, c.expectedZ, 1e-4f) << "fraction " << c.freeFraction << " margin " << c.margin;
+    EXPECT_FLOAT_EQ(got.y, 2.0f);
+  }
+  EXPECT_EQ(eyeBeforeObstruction(pivot, pivot, 0.5f, 0.5f), pivot);
+}
+
+class CameraFramingTest : public cWorldTest {
+ protected:
+  void SetUp() override {
+    cWorldTest::SetUp();
+    writeFile("camera.cfg",
+              "MAX_DISTANCE 8.0\nMIN_DISTANCE 2.0\nFREE_SPEED 0.5\nCOLLIDE_MARGIN 0.3\nSHOULDER_OFFSET 0.5\n"
+              "DIALOGUE_BACK 1.3\nDIALOGUE_SIDE 1.1\nDIALOGUE_RISE 0.3\n");
+    hero = addObject(cVector3(0, 1, 0), 1.0f);
+    camera.target = hero;
+    camera.pivotOffset = cVector3(0, 0.5f, 0);
+    camera.viewVector = cVector3(0, 0.9f, 5.2f);
+  }
+  cVector3 eyeAndDirection(cVector3* direction) {
+    cVector3 eye, up, side;
+    camera.computeView(&eye, direction, &up, &side);
+    return eye;
+  }
+  cWorldObject* hero = nullptr;
+  cCamera camera;
+};
+
+TEST_F(CameraFramingTest, ThirdPersonLooksPastTheRightShoulderAlongTheViewVector) {
+  cVector3 direction;
+  const cVector3 eye = eyeAndDirection(&direction);
+  EXPECT_TRUE(cVector3::approxEquals(direction, cVector3::normalized(cVector3(0, -0.9f, -5.2f))));
+  // Looking along -z the hero's right is +x: the eye sits half a unit that way.
+  EXPECT_TRUE(cVector3::approxEquals(eye, cVector3(0.5f, 2.4f, 5.2f)));
+  // Looking down by less than half the 45-degree field of view leaves the horizon in the picture.
+  EXPECT_LT(std::asin(-direction.y) * 180.0f / 3.14159265f, 22.5f);
+}
+
+// The speaker stands in front of the hero, wherever the hero happens to look.
+TEST_F(CameraFramingTest, ADialogueTurnsTheViewOntoTheSpeakerAndBackAfterwards) {
+  const cVector3 heroHead(0, 1.5f, 0);
+  const cVector3 speakers[] = {cVector3(0, 1.5f, -0.8f), cVector3(2.0f, 1.5f, 0), cVector3(-1, 1.5f, 1)};
+  const cVector3 before = camera.viewVector;
+  for (const cVector3& speaker : speakers) {
+    camera.setFocus(speaker);
+    cVector3 direction;
+    const cVector3 eye = eyeAndDirection(&direction);
+    const cVector3 toSpeaker = cVector3::normalized(speaker - eye);
+    const cVector3 toHero = cVector3::normalized(heroHead - eye);
+    const float speakerOff = std::acos(std::min(1.0f, cVector3::dot(toSpeaker, direction))) * 57.2958f;
+    const float apart = std::acos(std::min(1.0f, cVector3::dot(toSpeaker, toHero))) * 57.2958f;
+    EXPECT_LT(speakerOff, 15.0f) << "speaker at " << speaker.x << "," << speaker.z;
+    // Far enough from the hero's head, seen from the eye, that the head does not cover the face.
+    EXPECT_GT(apart, 8.0f) << "speaker at " << speaker.x << "," << speaker.z;
+    EXPECT_GT(cVector3::length(heroHead - eye), 1.0f);
+  }
+  camera.clearFocus();
+  cVector3 direction;
+  eyeAndDirection(&direction);
+  EXPECT_EQ(camera.viewVector, before);
+  EXPECT_TRUE(cVector3::approxEquals(direction, cVector3::normalized(-before)));
+}
+
+TEST_F(CameraFramingTest, FirstPersonLooksStraightAtTheSpeaker) {
+  camera.toggleMode();
+  camera.setFocus(cVector3(3, 1.5f, -4));
+  cVector3 direction;
+  const cVector3 eye = eyeAndDirection(&direction);
+  EXPECT_TRUE(cVector3::approxEquals(direction, cVector3::normalized(cVector3(3, 1.5f, -4) - eye)));
 }
 
 }  // namespace

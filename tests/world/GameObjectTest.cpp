@@ -1,10 +1,25 @@
 #include <gtest/gtest.h>
 
+#include "math/CollisionWorld.h"
+
 #include "world/WorldTestFixture.h"
 
 namespace {
 
-class GameObjectTest : public cWorldTest {};
+// Each test reads the hierarchy of its own directory, whatever ran before it in the process.
+class GameObjectTest : public cWorldTest {
+ protected:
+  void SetUp() override {
+    // Whatever an earlier test left in the collision world is not this test's to relink.
+    cCollisionWorld::destroy();
+    cWorldTest::SetUp();
+    cGameObject::forgetHierarchy();
+  }
+  void TearDown() override {
+    cGameObject::forgetHierarchy();
+    cWorldTest::TearDown();
+  }
+};
 
 const char* const LEVEL =
     "<level name=l>"

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "math/CollisionWorld.h"
+
 #include <cmath>
 #include <string>
 #include <utility>
@@ -18,6 +20,8 @@ namespace {
 class LevelObjectLoaderTest : public cWorldTest {
  protected:
   void SetUp() override {
+    // Whatever an earlier test left in the collision world is not this test's to relink.
+    cCollisionWorld::destroy();
     cWorldTest::SetUp();
     m_model.meshes.push_back(makeCube(true));
     m_models.loadModel = [this](const std::string& file) {

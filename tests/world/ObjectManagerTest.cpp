@@ -52,6 +52,30 @@ TEST_F(ObjectManagerTest, FindByNameLooksAtScriptedObjectsByTheirElementsKey) {
   EXPECT_EQ(cObjectManager::instance()->findByName(cmlHash("gate")), nullptr);
 }
 
+TEST_F(ObjectManagerTest, FindByNameFollowsTheListAsItChanges) {
+  cCmlNode& root = load("<level><object name=door/><object name=door/><object name=lamp/></level>");
+  cObjectManager* manager = cObjectManager::instance();
+  cWorldObject* first = addObject(cVector3(0, 0, 0), 1.0f);
+  cWorldObject* second = addObject(cVector3(1, 0, 0), 1.0f);
+  controllerOf(first)->element = root.child(0);
+  controllerOf(second)->element = root.child(1);
+  EXPECT_EQ(manager->findByName(cmlHash("door")), first);  // the first of a shared name
+  EXPECT_EQ(manager->findByName(cmlHash("lamp")), nullptr);
+
+  // One that joins later is found, and one that goes is not.
+  cWorldObject* lamp = addObject(cVector3(2, 0, 0), 1.0f);
+  controllerOf(lamp)->element = root.child(2);
+  auto queued = std::make_unique<cWorldObject>();
+  manager->queueAdd(std::move(queued));
+  eGameState state = GS_PLAYING;
+  manager->update(16, &state);
+  EXPECT_EQ(manager->findByName(cmlHash("lamp")), lamp);
+  manager->destroyObject(first);
+  EXPECT_EQ(manager->findByName(cmlHash("door")), second);
+  manager->clear();
+  EXPECT_EQ(manager->findByName(cmlHash("door")), nullptr);
+}
+
 TEST_F(ObjectManagerTest, FindTouchingSkipsItselfAndInactiveObjects) {
   cWorldObject* a = addObject(cVector3(0, 0, 0), 1.0f);
   cWorldObject* sleeping = addObject(cVector3(0.5f, 0, 0), 1.0f);

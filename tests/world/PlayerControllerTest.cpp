@@ -458,3 +458,22 @@ TEST_F(PlayerControllerTest, ViewSwitchHoldsItsLock) {
   EXPECT_TRUE(m_camera.firstPerson);
   EXPECT_EQ(console()->commandLock(4), cPlayerController::LOCK_MS);
 }
+
+TEST_F(PlayerControllerTest, ADialogueTurnsTheCameraOntoTheSpeakerUntilItEnds) {
+  m_camera.pivotOffset = cVector3(0, 0.5f, 0);
+  cWorldObject* elder = addTarget(cVector3(0, 1, -1.5f), 0.5f);
+  cWorldObject* post = addTarget(cVector3(0.5f, 1, 0.5f), 0.5f);
+  // Told by the dialogue: the elder, though the post stands nearer.
+  m_player->hooks().dialogueSpeaker = [elder] { return elder; };
+  frame(16, GS_DIALOGUE);
+  ASSERT_TRUE(m_camera.hasFocus());
+  EXPECT_EQ(m_camera.focus(), cVector3(0, 1.5f, -1.5f));
+  frame(16, GS_PLAYING);
+  EXPECT_FALSE(m_camera.hasFocus());
+
+  // Untold, the nearest scripted object within talking range.
+  m_player->hooks().dialogueSpeaker = nullptr;
+  frame(16, GS_DIALOGUE);
+  ASSERT_TRUE(m_camera.hasFocus());
+  EXPECT_EQ(m_camera.focus(), post->position() + m_camera.pivotOffset);
+}

@@ -33,6 +33,9 @@ const sCharacter CHARACTERS[] = {
     {"models\\villager", "villager"},
     {"models\\guard", "guard"},
     {"models\\creature", "creature"},
+    {"models\\mira", "mira"},
+    {"models\\thief", "thief"},
+    {"models\\beast", "beast"},
 };
 
 const char* const LEVELS[] = {"valley", "ruins", "intro"};

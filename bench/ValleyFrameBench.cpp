@@ -1,0 +1,345 @@
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <GL/glext.h>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "SessionRig.h"
+#include "render/AnimInstance.h"
+#include "render/Frustum.h"
+#include "world/AnimatedObject.h"
+
+// Frames of the valley as a player sees them, in a 1024x768 window, along a scripted camera
+// path over the meadow with the hut, the elder, Mira and the hero in view. Run it on two cores
+// the way the frame budget is set:
+//   taskset -c 0,1 env LP_NUM_THREADS=2 scripts/with-display build/bench/benchmarks
+//     --benchmark_filter=Valley
+// MORROWGLEAM_BENCH_SHOTS=DIR also writes the still pictures of the path (PPM) into DIR, for
+// comparing what is drawn before and after a change.
+
+namespace {
+
+// MORROWGLEAM_BENCH_SIZE=WxH draws another window size, to tell fill from vertex work.
+int sizeFromEnvironment(int which, int fallback) {
+  const char* size = std::getenv("MORROWGLEAM_BENCH_SIZE");
+  int w = 0, h = 0;
+  if (!size || std::sscanf(size, "%dx%d", &w, &h) != 2 || w < 16 || h < 16 || w > 4096 || h > 4096) return fallback;
+  return which == 0 ? w : h;
+}
+const int WIDTH = sizeFromEnvironment(0, 1024);
+const int HEIGHT = sizeFromEnvironment(1, 768);
+constexpr int PATH_FRAMES = 240;
+constexpr int WARM_UP_FRAMES = 20;
+
+struct sKey {
+  cVector3 eye;
+  cVector3 target;
+};
+
+// Behind the hero at the hut where the game's own camera starts (filled in once the level is
+// up), round to the south-west over the meadow, across to the east
+// with Mira and the target board, and back.
+sKey PATH[] = {
+    {cVector3(-10, 2.9f, 5.0f), cVector3(-10, 1.6f, 0.0f)},
+    {cVector3(-16, 5.5f, 13), cVector3(-2, 1.5f, 2)},
+    {cVector3(-1, 8, 21), cVector3(-1, 1.3f, 2)},
+    {cVector3(12, 5.5f, 14), cVector3(-4, 1.5f, 2)},
+    {cVector3(-10, 2.9f, 5.0f), cVector3(-10, 1.6f, 0.0f)},
+};
+constexpr int KEYS = sizeof PATH / sizeof PATH[0];
+
+sKey pathAt(int frame) {
+  const float t = static_cast<float>(frame % PATH_FRAMES) / PATH_FRAMES * (KEYS - 1);
+  const int k = std::min(static_cast<int>(t), KEYS - 2);
+  const float f = t - static_cast<float>(k);
+  return {PATH[k].eye + (PATH[k + 1].eye - PATH[k].eye) * f, PATH[k].target + (PATH[k + 1].target - PATH[k].target) * f};
+}
+
+void placeCamera(const sKey& key) {
+  cCamera& camera = cGame::instance()->camera();
+  camera.target = nullptr;
+  camera.pivotOffset = key.eye;
+  camera.viewVector = cVector3::normalized(key.target - key.eye);
+}
+
+// Every object block of the level, copied `copies` times over the valley (the first copy is
+// the level itself), and `extraCharacters` more villagers standing round the meadow.
+std::string grownLevel(const std::string& level, int copies, int extraCharacters) {
+  std::vector<std::string> blocks;
+  for (size_t pos = level.find("\n  <object "); pos != std::string::npos; pos = level.find("\n  <object ", pos + 1)) {
+    const size_t end = level.find("\n  </object>", pos);
+    if (end == std::string::npos) break;
+    blocks.push_back(level.substr(pos, end + 12 - pos));
+  }
+  std::string added;
+  for (int c = 1; c < copies; ++c) {
+    const float dx = static_cast<float>((c % 7) - 3) * 5.0f;
+    const float dz = static_cast<float>((c / 7) % 7 - 3) * 5.0f;
+    for (std::string block : blocks) {
+      const size_t name = block.find("name=\"");
+      if (name != std::string::npos) block.insert(block.find('"', name + 6), "_" + std::to_string(c));
+      const size_t position = block.find(" position=\"");
+      if (position != std::string::npos) {
+        const size_t open = position + 11;
+        const size_t close = block.find('"', open);
+        float x = 0, y = 0, z = 0;
+        if (std::sscanf(block.substr(open, close - open).c_str(), "%f,%f,%f", &x, &y, &z) == 3) {
+          char moved[96];
+          std::snprintf(moved, sizeof moved, "%g,%g,%g", x + dx, y + 2.0f, z + dz);
+          block.replace(open, close - open, moved);
+        }
+      }
+      added += block;
+    }
+  }
+  for (int i = 0; i < extraCharacters; ++i) {
+    const float angle = static_cast<float>(i) * 6.2831853f / static_cast<float>(extraCharacters);
+    const float radius = 3.0f + static_cast<float>(i % 3) * 1.5f;
+    char object[640];
+    std::snprintf(object, sizeof object,
+                  "\n  <object name=\"villager_%d\" type=\"character\" race=\"human\" class=\"villager\" "
+                  "default_action=\"stand\">\n"
+                  "    <appearance type=\"animated\"><model file=\"models\\villager\\villager\"/></appearance>\n"
+                  "    <physics gravity=\"1\" position=\"%g,2.5,%g\" direction=\"0,0,1\" up=\"0,1,0\">\n"
+                  "      <boundingvolume start=\"0,0.35,0\" end=\"0,-0.85,0\" radius=\"0.4\" solid=\"1\"/>\n"
+                  "    </physics>\n"
+                  "    <action name=\"stand\" on_set=\"set_animation_legs(LEGS_IDLE);set_animation_torso(TORSO_STAND);"
+                  "set_animation_type(loop);play_animation()\"/>\n"
+                  "  </object>",
+                  i, -2.0f + radius * std::cos(angle), 3.0f + radius * std::sin(angle));
+    added += object;
+  }
+  std::string grown = level;
+  grown.insert(grown.rfind("</level>"), added + "\n");
+  return grown;
+}
+
+void writeShot(const std::string& path) {
+  std::vector<unsigned char> pixels(static_cast<size_t>(WIDTH) * HEIGHT * 3);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadBuffer(GL_BACK);
+  glReadPixels(0, 0, WIDTH, HEIGHT, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+  std::ofstream out(path, std::ios::binary);
+  out << "P6\n" << WIDTH << " " << HEIGHT << "\n255\n";
+  for (int row = HEIGHT - 1; row >= 0; --row)
+    out.write(reinterpret_cast<const char*>(&pixels[static_cast<size_t>(row) * WIDTH * 3]), WIDTH * 3);
+}
+
+// With MORROWGLEAM_BENCH_PASSES set, every drawing step is finished before the next starts,
+// and the milliseconds of each are summed here: what the rasteriser spends where.
+// The fragments that pass each step are counted too (per frame, in thousands).
+struct sPassTimes {
+  bool enabled = false;
+  double clear = 0, level = 0, objects = 0, environment = 0, swap = 0;
+  double levelFragments = 0, objectFragments = 0, environmentFragments = 0, levelRasterised = 0;
+  GLuint query = 0;
+};
+sPassTimes g_passes;
+// Milliseconds of the engine's own steps (animation, objects, collision, events), no GL.
+double g_engineMs = 0;
+
+void beginCount() {
+  if (!g_passes.enabled) return;
+  if (!g_passes.query) glGenQueries(1, &g_passes.query);
+  glBeginQuery(GL_SAMPLES_PASSED, g_passes.query);
+}
+
+double endCount() {
+  if (!g_passes.enabled) return 0;
+  glEndQuery(GL_SAMPLES_PASSED);
+  GLuint samples = 0;
+  glGetQueryObjectuiv(g_passes.query, GL_QUERY_RESULT, &samples);
+  return samples / 1000.0;
+}
+
+double finishedSince(std::chrono::steady_clock::time_point& mark) {
+  if (!g_passes.enabled) return 0;
+  glFinish();
+  const auto now = std::chrono::steady_clock::now();
+  const double ms = std::chrono::duration<double, std::milli>(now - mark).count();
+  mark = now;
+  return ms;
+}
+
+// The characters' poses on a clock of the benchmark's own, so that two builds draw the same.
+void poseAt(float milliseconds) {
+  cObjectManager* objects = cObjectManager::instance();
+  for (size_t i = 0; i < objects->count(); ++i) {
+    cWorldObject* object = objects->object(i);
+    if (object->nodeKind() != cWorldNode::NODE_ANIMATED) continue;
+    if (cAnimInstance* model = static_cast<cAnimatedObject*>(object)->model()) model->step(milliseconds);
+  }
+}
+
+// One game frame as the game loop runs it, with the camera on the path. `still` leaves the
+// world unmoved and unanimated, so that pictures of two builds show the same poses.
+void frame(int pathFrame, bool still, eGameState* state) {
+  cRenderer* renderer = cRenderer::instance();
+  cGame* game = cGame::instance();
+  auto mark = std::chrono::steady_clock::now();
+  renderer->beginFrame();
+  g_passes.clear += finishedSince(mark);
+  cFrustum::instance()->update();
+  if (!still) {
+    const auto engineStart = std::chrono::steady_clock::now();
+    game->animateModels(16, *state);
+    cObjectManager::instance()->update(16, state);
+    cCollisionWorld::instance()->step();
+    cEventQueue::instance()->process(state);
+    g_engineMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - engineStart).count();
+  }
+  placeCamera(pathAt(pathFrame));
+  game->viewStep(16, state);
+  cFrustum::instance()->update();
+  if (g_passes.enabled) {
+    // Every fragment the level rasterises, hidden or not, then the frame as it is.
+    glDepthFunc(GL_ALWAYS);
+    beginCount();
+    game->drawLevel();
+    g_passes.levelRasterised += endCount();
+    glDepthFunc(GL_LEQUAL);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  }
+  mark = std::chrono::steady_clock::now();
+  beginCount();
+  game->drawLevel();
+  g_passes.levelFragments += endCount();
+  g_passes.level += finishedSince(mark);
+  beginCount();
+  cObjectManager::instance()->draw(game->drawPlayerModel());
+  g_passes.objectFragments += endCount();
+  g_passes.objects += finishedSince(mark);
+  beginCount();
+  game->updateEnvironment(16);
+  g_passes.environmentFragments += endCount();
+  g_passes.environment += finishedSince(mark);
+}
+
+void BM_ValleyCameraPath(benchmark::State& state) {
+  const bool shadows = state.range(0) != 0;
+  const int copies = static_cast<int>(state.range(1));
+  const int extra = static_cast<int>(state.range(2));
+  cSessionRig rig(WIDTH, HEIGHT);
+  if (!rig.windowed()) {
+    state.SkipWithError("needs a display");
+    return;
+  }
+  cRenderer* renderer = cRenderer::instance();
+  renderer->setFrameLimit(false);
+  cGame* game = cGame::instance();
+  if (copies > 1 || extra > 0) {
+    // The scratch folder's first level becomes the grown one, so that New Game starts it.
+    std::ifstream in("testlevel.xml", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    in.close();
+    std::filesystem::remove("testlevel.xml");
+    std::ofstream("testlevel.xml", std::ios::binary) << grownLevel(text.str(), copies, extra);
+  }
+  game->newGame("bench", "keys");
+  {
+    // The game's third-person camera as the level starts, pulled in front of the hut's roof.
+    eGameState playing = GS_PLAYING;
+    game->viewStep(16, &playing);
+    const sKey start = {game->camera().eye(), game->camera().eye() + game->camera().viewDirection() * 5.0f};
+    PATH[0] = start;
+    PATH[KEYS - 1] = start;
+  }
+  cObjectManager::instance()->setShadows(shadows);
+  std::srand(1);
+  eGameState gameState = GS_PLAYING;
+
+  if (const char* shots = std::getenv("MORROWGLEAM_BENCH_SHOTS")) {
+    // A few frames first put every character on the ground and into its animation.
+    for (int i = 0; i < 10; ++i) {
+      frame(0, true, &gameState);
+      cObjectManager::instance()->update(16, &gameState);
+      cCollisionWorld::instance()->step();
+      cEventQueue::instance()->process(&gameState);
+      renderer->present();
+    }
+    poseAt(1e6f);
+    for (int key = 0; key < KEYS - 1; ++key) {
+      // Twice: the shadow pass uses what the previous frame's draw left.
+      for (int twice = 0; twice < 2; ++twice) frame(key * PATH_FRAMES / (KEYS - 1), true, &gameState);
+      char name[512];
+      std::snprintf(name, sizeof name, "%s/valley_s%d_c%d_e%d_k%d.ppm", shots, shadows ? 1 : 0, copies, extra, key);
+      writeShot(name);
+      renderer->present();
+    }
+  }
+
+  for (int i = 0; i < WARM_UP_FRAMES; ++i) {
+    frame(i, false, &gameState);
+    renderer->present();
+  }
+  g_passes = sPassTimes();
+  g_engineMs = 0;
+  g_passes.enabled = std::getenv("MORROWGLEAM_BENCH_PASSES") != nullptr;
+  using tClock = std::chrono::steady_clock;
+  int pathFrame = 0;
+  double worst = 0;
+  double engine = 0;
+  auto last = tClock::now();
+  timespec cpuStart{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpuStart);
+  for (auto _ : state) {
+    const auto begin = tClock::now();
+    frame(pathFrame++, false, &gameState);
+    const auto drawn = tClock::now();
+    auto swapMark = tClock::now();
+    renderer->present();
+    g_passes.swap += finishedSince(swapMark);
+    const auto now = tClock::now();
+    worst = std::max(worst, std::chrono::duration<double, std::milli>(now - last).count());
+    engine += std::chrono::duration<double, std::milli>(drawn - begin).count();
+    last = now;
+  }
+  timespec cpuEnd{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpuEnd);
+  // CPU of every thread of the process, the rasteriser's included: steadier than the wall clock
+  // on a machine that others load too.
+  const double cpuMs = (static_cast<double>(cpuEnd.tv_sec - cpuStart.tv_sec) * 1e3 +
+                        static_cast<double>(cpuEnd.tv_nsec - cpuStart.tv_nsec) / 1e6);
+  state.counters["cpu_ms"] = cpuMs / static_cast<double>(std::max<int64_t>(1, state.iterations()));
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["worst_ms"] = worst;
+  state.counters["submit_ms"] = engine / static_cast<double>(std::max<int64_t>(1, state.iterations()));
+  if (g_passes.enabled) {
+    const double n = static_cast<double>(std::max<int64_t>(1, state.iterations()));
+    state.counters["clear_ms"] = g_passes.clear / n;
+    state.counters["level_ms"] = g_passes.level / n;
+    state.counters["objects_ms"] = g_passes.objects / n;
+    state.counters["environment_ms"] = g_passes.environment / n;
+    state.counters["overlay_swap_ms"] = g_passes.swap / n;
+    state.counters["level_kfrag"] = g_passes.levelFragments / n;
+    state.counters["level_all_kfrag"] = g_passes.levelRasterised / n;
+    state.counters["objects_kfrag"] = g_passes.objectFragments / n;
+    state.counters["environment_kfrag"] = g_passes.environmentFragments / n;
+  }
+  state.counters["engine_ms"] = g_engineMs / static_cast<double>(std::max<int64_t>(1, state.iterations()));
+  state.counters["objects"] = static_cast<double>(cObjectManager::instance()->count());
+}
+BENCHMARK(BM_ValleyCameraPath)
+    ->ArgNames({"shadows", "copies", "extra"})
+    ->Args({1, 1, 0})
+    ->Args({0, 1, 0})
+    ->Args({1, 1, 20})
+    ->Args({0, 1, 20})
+    ->Args({1, 50, 0})
+    ->Args({0, 50, 0})
+    ->Iterations(PATH_FRAMES)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
