@@ -22,7 +22,32 @@ long memoryTell(void* source) { return static_cast<cMemorySource*>(source)->tell
 // Largest music file taken into memory; anything bigger is not a track of this game.
 constexpr long MAX_FILE_BYTES = 256L * 1024 * 1024;
 
+// Holes the decoder may skip in one stream before the rest is given up as noise.
+constexpr int MAX_HOLES = 64;
+
+constexpr size_t OGG_PAGE_HEADER = 27;
+constexpr unsigned char OGG_END_OF_STREAM = 0x04;
+
 }  // namespace
+
+bool cMusicStream::endsWhole(const unsigned char* data, size_t size) {
+  size_t at = 0;
+  unsigned char lastFlags = 0;
+  while (at < size) {
+    if (size - at < OGG_PAGE_HEADER || data[at] != 'O' || data[at + 1] != 'g' || data[at + 2] != 'g' ||
+        data[at + 3] != 'S')
+      return false;
+    const size_t segments = data[at + 26];
+    if (size - at - OGG_PAGE_HEADER < segments) return false;
+    size_t body = 0;
+    for (size_t i = 0; i < segments; ++i) body += data[at + OGG_PAGE_HEADER + i];
+    const size_t page = OGG_PAGE_HEADER + segments + body;
+    if (size - at < page) return false;
+    lastFlags = data[at + 5];
+    at += page;
+  }
+  return size > 0 && (lastFlags & OGG_END_OF_STREAM) != 0;
+}
 
 cMusicStream::cMusicStream(const std::string& path) : cSound(path, KIND_MUSIC, NO_SOURCE) {}
 
@@ -38,6 +63,10 @@ bool cMusicStream::open() {
     return false;
   }
   m_decoderOpen = true;
+  // The decoder plays a cut or damaged file up to the damage without a word; the player hears
+  // the music stop early, so the log says why.
+  if (!endsWhole(m_data.data(), m_data.size()))
+    cLogMgr::instance()->error("Music file %s is cut short or damaged; it plays up to the damage", name().c_str());
   const vorbis_info* info = ov_info(&m_decoder, -1);
   ov_comment(&m_decoder, -1);
   // Only mono and stereo have an OpenAL format; more channels would play as noise.
@@ -121,6 +150,7 @@ void cMusicStream::close() {
   if (m_decoderOpen) ov_clear(&m_decoder);
   m_decoderOpen = false;
   m_open = false;
+  m_holes = 0;
   m_data.clear();
   m_data.shrink_to_fit();
   m_pcm.clear();
@@ -183,6 +213,10 @@ bool cMusicStream::fill(ALuint buffer) {
     int section = 0;
     const long got =
         ov_read(&m_decoder, m_pcm.data() + filled, static_cast<int>(BUFFER_BYTES - filled), 0, 2, 1, &section);
+    if (got == OV_HOLE && ++m_holes <= MAX_HOLES) {
+      if (m_holes == 1) cLogMgr::instance()->error("Music file %s has a gap in its data; playing on", name().c_str());
+      continue;
+    }
     if (got < 0) return false;
     if (got == 0) break;
     filled += static_cast<size_t>(got);

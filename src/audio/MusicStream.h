@@ -39,6 +39,9 @@ class cMusicStream : public cSound {
   long sampleRate() const { return m_rate; }
   ALuint source() const { return m_source; }
 
+  // True when the bytes are whole Ogg pages, the last of them ending its stream.
+  static bool endsWhole(const unsigned char* data, size_t size);
+
  private:
   bool readFile();
   bool createNames();
@@ -56,6 +59,7 @@ class cMusicStream : public cSound {
   bool m_open = false;
   // The decoder has delivered its last byte (or failed); what is queued still plays out.
   bool m_decoderDone = false;
+  int m_holes = 0;
   ALenum m_format = 0;
   int m_channels = 0;
   long m_rate = 0;

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -26,20 +27,40 @@ using soundfixtures::toneWav;
 constexpr double ONSET_SLACK = 0.15;
 constexpr float SILENCE = 0.01f;
 
+// OpenAL reads its configuration once per process, so the wave writer's file must outlive the
+// test that set it up: every later device in the process writes there too. One folder per
+// process holds it, removed at exit.
+const std::string& processCaptureDir() {
+  static const std::string dir = [] {
+    char pattern[] = "/tmp/morrowgleam-capture-XXXXXX";
+    const char* made = mkdtemp(pattern);
+    std::string path = made != nullptr ? made : "/tmp";
+    if (made != nullptr) std::atexit([] { std::filesystem::remove_all(processCaptureDir()); });
+    return path;
+  }();
+  return dir;
+}
+
 class cAudioCaptureTest : public cAudioTest {
  protected:
   // Opens the device on the wave writer; false when OpenAL was already set up otherwise in this
   // process (it reads its configuration once), which only happens outside ctest.
   bool openCapture(const std::string& channels) {
-    m_capturePath = m_dir + "/capture.wav";
-    writeFile("alsoft.conf", "[general]\ndrivers = wave\nchannels = " + channels +
-                                 "\nsample-type = int16\nfrequency = 44100\n[wave]\nfile = " + m_capturePath + "\n");
-    setenv("ALSOFT_CONF", (m_dir + "/alsoft.conf").c_str(), 1);
+    static std::string configuredChannels;
+    if (!configuredChannels.empty() && configuredChannels != channels) return false;
+    m_capturePath = processCaptureDir() + "/capture.wav";
+    std::filesystem::remove(m_capturePath);
+    const std::string conf = processCaptureDir() + "/alsoft.conf";
+    std::ofstream(conf) << "[general]\ndrivers = wave\nchannels = " << channels
+                        << "\nsample-type = int16\nfrequency = 44100\n[wave]\nfile = " << m_capturePath << "\n";
+    setenv("ALSOFT_CONF", conf.c_str(), 1);
     setenv("ALSOFT_DRIVERS", "wave", 1);
     openAudio();
     m_opened = std::chrono::steady_clock::now();
     // The wave writer creates its file as the device opens.
-    return std::filesystem::exists(m_capturePath);
+    if (!std::filesystem::exists(m_capturePath)) return false;
+    configuredChannels = channels;
+    return true;
   }
 
   double elapsed() const { return std::chrono::duration<double>(std::chrono::steady_clock::now() - m_opened).count(); }

@@ -185,3 +185,49 @@ TEST_F(cMusicStreamTest, MusicNamedOgaIsReadAsOgg) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MusicStreamEndsWholeTest, OnlyWholePagesEndingTheStreamAreWhole) {
+  const std::string ogg = toneOgg({440}, 22050, 1.0, 0.5);
+  const auto whole = [](const std::string& bytes) {
+    return cMusicStream::endsWhole(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+  };
+  ASSERT_TRUE(whole(ogg));
+  // The start of the last page: cuts before it leave whole pages that do not end the stream.
+  const size_t lastPage = ogg.rfind("OggS");
+  ASSERT_NE(lastPage, std::string::npos);
+  ASSERT_GT(lastPage, 0u);
+  struct sCase {
+    const char* what;
+    std::string bytes;
+  };
+  const sCase cases[] = {
+      {"empty", ""},
+      {"one byte short", ogg.substr(0, ogg.size() - 1)},
+      {"cut inside the last page's header", ogg.substr(0, lastPage + 10)},
+      {"cut just before the last page", ogg.substr(0, lastPage)},
+      {"cut in the middle", ogg.substr(0, ogg.size() / 2)},
+      {"garbage after the end", ogg + "junk"},
+      {"a page with its capture word damaged", ogg.substr(0, lastPage) + "Ogg!" + ogg.substr(lastPage + 4)},
+  };
+  for (const sCase& c : cases) EXPECT_FALSE(whole(c.bytes)) << c.what;
+}
+
+TEST_F(cMusicStreamTest, ACutFileSaysSoAndPlaysWhatItHas) {
+  const std::string ogg = toneOgg({440, 440}, 44100, 3.0, 0.5);
+  // Cut inside the last page: the pages before it still hold sound.
+  const size_t lastPage = ogg.rfind("OggS");
+  ASSERT_GT(lastPage, ogg.size() / 2);
+  writeFile("sounds/cut.ogg", ogg.substr(0, lastPage + 40));
+  cAudioSystem* audio = openAudio();
+  audio->playMusic("sounds\\cut");
+  audio->update();
+  ASSERT_NE(audio->music(), nullptr);
+  EXPECT_TRUE(audio->music()->isOpen()) << "what is there still plays";
+  cAudioSystem::destroy();
+  const std::string log = finishedLog();
+  EXPECT_EQ(countOf(log, "Music file sounds\\cut.ogg is cut short or damaged; it plays up to the damage"), 1) << log;
+}
+
+}  // namespace

@@ -8,6 +8,7 @@
 
 #include "audio/AudioSystem.h"
 #include "core/ConfigMgr.h"
+#include "render/Renderer.h"
 #include "script/Inventory.h"
 #include "script/ItemCatalogue.h"
 #include "support/TempDir.h"
@@ -50,6 +51,8 @@ class cItemTest : public cTempDirTest {
     m_inventory.reset();
     cItemCatalogue::destroy();
     cAudioSystem::destroy();
+    // Weapons load their models and post messages through the renderer.
+    cRenderer::destroy();
     cTempDirTest::TearDown();
   }
 

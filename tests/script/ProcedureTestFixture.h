@@ -8,6 +8,7 @@
 #include "script/DialogueMgr.h"
 #include "script/ScriptGlobals.h"
 #include "script/ScriptHooks.h"
+#include "ui/Console.h"
 #include "world/WorldTestFixture.h"
 
 // Levels whose objects run their real procedures and conditions, with nothing of the game
@@ -20,6 +21,9 @@ class cScriptTest : public cWorldTest {
   }
   void TearDown() override {
     cDialogueMgr::destroy();
+    // A dialogue reads the player's keys through the console, which would otherwise outlive
+    // the test and hand its settings from this folder to the next test.
+    cConsole::destroy();
     resetScriptHooks();
     cWorldTest::TearDown();
   }

@@ -1,6 +1,7 @@
 #include "world/WorldTestFixture.h"
 
 #include "core/EventQueue.h"
+#include "render/Renderer.h"
 
 namespace {
 
@@ -23,6 +24,9 @@ void cWorldTest::TearDown() {
   cObjectManager::destroy();
   cCollisionWorld::destroy();
   cEventQueue::destroy();
+  // Objects post messages and look up models through the renderer; a renderer left behind
+  // would carry them into the next test.
+  cRenderer::destroy();
   cCmlTest::TearDown();
 }
 
