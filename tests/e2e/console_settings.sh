@@ -4,7 +4,7 @@
 # under that name and as the record the next start comes back to.
 source "$(dirname "$0")/lib.bash"
 command -v xdotool >/dev/null || fail "xdotool is needed"
-[ -n "${DISPLAY:-}" ] || fail "no display"
+start_display
 
 # The console's keys come from input.cfg; a game directory without one gets a small one.
 if ! grep -q '^CMD_SHOWCONSOLE' input.cfg 2>/dev/null; then

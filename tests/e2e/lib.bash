@@ -42,7 +42,11 @@ cleanup() {
     cp -r "$WORK/." "$kept/" 2>/dev/null || true
     echo "The run is kept in $kept" >&2
   fi
-  [ -n "${E2E_KEEP:-}" ] && cp -r "$WORK/." "$E2E_KEEP/" 2>/dev/null; rm -rf "$WORK"
+  if [ -n "${E2E_KEEP:-}" ]; then
+    mkdir -p "$E2E_KEEP" && cp -r "$WORK/." "$E2E_KEEP/" 2>/dev/null || echo "Could not keep the run in $E2E_KEEP" >&2
+  fi
+  rm -rf "$WORK"
+  return "$rc"
 }
 trap cleanup EXIT
 cp -r "$GAME_SRC/." "$WORK/"
@@ -131,12 +135,17 @@ focus_window() {
   timeout 5 xdotool windowfocus --sync "$WINDOW_ID" || fail "could not focus the window"
 }
 
-# The game reads the key state once a frame, so a key is held for a few frames.
+# Holds a key for the seconds given, and longer on a machine so busy that the game has not yet
+# drawn a whole frame with it down: the game reads the keys once a frame.
 hold_key() {
   local key=$1 seconds=${2:-0.15}
-  xdotool keydown "$key"
-  sleep "$seconds"
-  xdotool keyup "$key"
+  python3 "$E2E_DIR/drive.py" hold "$key" "$seconds"
+}
+# Lets the game take in what was just sent: at least the seconds given (0.3 by default), and
+# on until it has drawn three more frames, however busy the machine is.
+settle() {
+  sleep "${1:-0.3}"
+  drive wait-frames 3 10 >/dev/null 2>&1 || true
 }
 press_keys() { xdotool key --delay 30 "$@"; }
 type_text() { xdotool type --delay 30 -- "$1"; }

@@ -7,7 +7,7 @@ source "$(dirname "$0")/lib.bash"
 # Screenshots are kept for a person to look at when E2E_SHOTS names a folder.
 keep_shots() { [ -n "${E2E_SHOTS:-}" ] && cp ./*.png "$E2E_SHOTS"/ 2>/dev/null; return 0; }
 command -v xdotool >/dev/null || fail "xdotool is needed"
-[ -n "${DISPLAY:-}" ] || fail "no display"
+start_display
 
 # A tiny first level: one spawn point, no geometry files.
 if [ ! -e testlevel.xml ]; then

@@ -3,7 +3,7 @@
 # the hero stands where he stood, and load_saved takes the player into another saved game.
 source "$(dirname "$0")/lib.bash"
 command -v xdotool >/dev/null || fail "xdotool is needed"
-[ -n "${DISPLAY:-}" ] || start_display
+start_display
 LISTS=$E2E_DIR/save_lists.py
 console_code=$(awk '$1 == "CMD_SHOWCONSOLE" {print $2}' input.cfg)
 console_char=$(printf "\\$(printf '%03o' "$console_code")")

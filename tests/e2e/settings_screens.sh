@@ -11,7 +11,7 @@ source "$(dirname "$0")/lib.bash"
 
 tap() {
   hold_key "$1" 0.25
-  sleep 0.1
+  settle 0.1
 }
 taps() {
   local key=$1 count=$2
@@ -22,15 +22,15 @@ taps() {
 open_settings_page() {
   tap Escape
   drive wait-state 5 10 || fail "Escape did not open the menu"
-  sleep 0.6 # the menu fades in
+  settle 0.6 # the menu fades in
   taps Down 4
   tap Return
-  sleep 0.3
+  settle
 }
 # Back from the settings page to the main page, and from there to the game.
 close_menu() {
   tap Escape
-  sleep 0.3
+  settle
   tap Escape
   drive wait-state 0 10 || fail "the menu did not close"
 }
@@ -56,15 +56,15 @@ toggle_crosshair() {
   open_settings_page
   tap Down
   tap Return
-  sleep 0.3
+  settle
   taps Down 2
   tap Return
   screenshot "$1"
   taps Down 6 # OK
   tap Return
-  sleep 0.3
+  settle
   close_menu
-  sleep 0.3 # a frame of play after the fade
+  settle # a frame of play after the fade
 }
 
 open_game
@@ -87,16 +87,16 @@ drive wait-state 0 10 || fail "Tab did not close the inventory"
 open_settings_page
 taps Down 2
 tap Return
-sleep 0.3
+settle
 taps Down 12
 tap Return
-sleep 0.3
+settle
 tap F1
-sleep 0.3
+settle
 screenshot input_screen
 taps Down 9
 tap Return
-sleep 0.3
+settle
 close_menu
 
 tap F1
@@ -114,7 +114,7 @@ for _ in 1 2 3 4 5; do
   drive wait-view first 3 && break
 done
 drive wait-view first 1 || fail "V did not switch to the first-person view"
-sleep 0.5
+settle 0.5
 screenshot crosshair_on
 
 toggle_crosshair video_off

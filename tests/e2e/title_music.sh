@@ -2,6 +2,7 @@
 # The title music plays from start-up: the game writes its sound into the wave writer of OpenAL
 # and the capture holds the title tune, at the level it was made with.
 source "$(dirname "$0")/lib.bash"
+start_display
 stand_in_title_music 523 replace
 cat >alsoft.conf <<CONF
 [general]
