@@ -88,13 +88,15 @@ void cViewModel::use() {
       break;
   }
   m_time = 0;
+  m_motionFrames = 0;
 }
 
 void cViewModel::step(uint32_t elapsedMs) {
   m_clock += elapsedMs;
   if (m_motion == MOTION_NONE) return;
   m_time += elapsedMs;
-  if (m_time >= durationOf(m_motion)) m_motion = MOTION_NONE;
+  ++m_motionFrames;
+  if (m_time >= durationOf(m_motion) && !flashing()) m_motion = MOTION_NONE;
 }
 
 float cViewModel::progress() const {
@@ -177,7 +179,7 @@ void cViewModel::draw(unsigned rampTexture) const {
 
 void cViewModel::drawFlash() const {
   const cVector3 muzzle = muzzleOf(*m_model);
-  const float fade = 1.0f - static_cast<float>(m_time) / FLASH_MS;
+  const float fade = std::max(0.4f, 1.0f - static_cast<float>(m_time) / FLASH_MS);
   glDisable(GL_TEXTURE_1D);
   glDisable(GL_TEXTURE_2D);
   glDisable(GL_LIGHTING);

@@ -32,7 +32,8 @@ class cViewModel {
   eMotion motion() const { return m_motion; }
   // Progress of the current motion, 0 to 1; 1 when at rest.
   float progress() const;
-  bool flashing() const { return m_motion == MOTION_RECOIL && m_time < FLASH_MS; }
+  // The flash lasts FLASH_MS, and two frames at the least, so that a slow frame still shows it.
+  bool flashing() const { return m_motion == MOTION_RECOIL && (m_time < FLASH_MS || m_motionFrames < 2); }
   // Where the item sits in eye space (x right, y up, z backwards) and how it is turned, in
   // the current state of its motion.
   void placement(float& x, float& y, float& z, float& pitch, float& yaw, float& roll) const;
@@ -55,6 +56,8 @@ class cViewModel {
   int32_t m_weaponType = 0;
   eMotion m_motion = MOTION_NONE;
   uint32_t m_time = 0;
+  // Frames stepped since the motion began.
+  uint32_t m_motionFrames = 0;
   uint32_t m_clock = 0;
   int32_t m_lastAction = -1;
   std::map<std::string, std::unique_ptr<cModel>> m_models;

@@ -56,12 +56,8 @@ echo "elder's beard: $behind pixels before the talk, $seen pixels ($tall high) d
 [ "$seen" -ge $((4 * behind)) ] || fail "the dialogue shows no more of the elder ($seen) than before it ($behind)"
 [ "$tall" -ge 30 ] || fail "only a strip of the elder shows ($tall pixels high), not his face"
 
-for _ in $(seq 1 12); do
-  box_gone && break
-  hold_key e 0.3
-  sleep 0.6
-done
-box_gone || fail "the dialogue did not end"
+end_dialogue elder
+eventually 10 box_gone || fail "the dialogue box stayed on screen after the dialogue ended"
 
 # Out into the middle of the valley, looking along it to the east.
 drive route -10 -4 4 -6 || fail "could not walk into the valley"

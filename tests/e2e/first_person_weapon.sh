@@ -12,15 +12,12 @@ new_game vera
 drive push -10 0.4 || fail "could not reach the elder"
 hold_key e 0.3
 drive wait-state 4 10 || fail "the elder did not speak"
-for _ in $(seq 1 20); do
-  hold_key e 0.3
-  drive wait-state 0 1 2>/dev/null && break
-done
-drive wait-state 0 5 || fail "the dialogue did not end"
+end_dialogue elder
 # Away from the elder along the hut's north wall, so that only open meadow lies ahead.
 drive route -8 2.8 -4 2.8 || fail "could not leave the hut"
 
-for _ in 1 2 3; do
+# A press that outlasts the switch's lock on a slow frame switches twice; another press mends it.
+for _ in $(seq 1 8); do
   hold_key v 0.2
   drive wait-view first 3 && break
 done
@@ -44,17 +41,21 @@ echo "pistol against herbs in hand: lower right $right, lower left $left"
 [ "$right" -ge 3 ] || fail "no weapon in the lower right of the first-person view ($right)"
 [ "$left" -le 1 ] || fail "the view changed away from the weapon ($left)"
 
-# Fired: a bright flash near the muzzle, caught in a screenshot taken while the action runs
-# (the shot leaves a few frames after the button goes down and flashes for a few more).
+# Fired: a bright flash near the muzzle, caught in one of the screenshots taken one after the
+# other while the action runs (the shot leaves a few frames after the button goes down and
+# flashes for two frames at the least).
 rest=$(brightness pistol.png "$lower_right")
-for delay in 0.05 0.08 0.11 0.14 0.03 0.06 0.09 0.12; do
+for try in 1 2 3 4 5 6; do
   xdotool mousedown 1
-  sleep "$delay"
-  screenshot fired
+  sleep "0.0$try"
+  for shot in 1 2 3 4 5 6; do
+    screenshot fired
+    bright=$(brightness fired.png "$lower_right")
+    echo "shot $try, screenshot $shot: lower right brightness $bright, at rest $rest"
+    [ "$bright" -gt $((rest + 2)) ] && { flashed=1; break; }
+  done
   xdotool mouseup 1
-  bright=$(brightness fired.png "$lower_right")
-  echo "fired after $delay s: lower right brightness $bright, at rest $rest"
-  [ "$bright" -gt $((rest + 2)) ] && { flashed=1; break; }
+  [ -n "${flashed:-}" ] && break
   drive wait-frames 40 || fail "the game stopped drawing"
 done
 [ -n "${flashed:-}" ] || fail "no muzzle flash when the pistol fired"

@@ -147,6 +147,20 @@ settle() {
   sleep "${1:-0.3}"
   drive wait-frames 3 10 >/dev/null 2>&1 || true
 }
+# The game state the debug lines give now (0 in play, 4 in a dialogue, 5 in the menu).
+game_state() { drive show | sed -n "s/.*'state': \(-\?[0-9]*\).*/\1/p"; }
+
+# Pages through a running dialogue with the use key until the game is back in play; the
+# default answer of a reply menu is its first. A page that is still being written out takes
+# a press of its own, so the presses are many and each waits for the game to take it in.
+end_dialogue() {
+  for _ in $(seq 1 40); do
+    [ "$(game_state)" = 0 ] && return 0
+    hold_key e 0.15
+    settle 0.4
+  done
+  [ "$(game_state)" = 0 ] || fail "the dialogue did not end (${1:-})"
+}
 press_keys() { xdotool key --delay 30 "$@"; }
 type_text() { xdotool type --delay 30 -- "$1"; }
 # Mouse position in window pixels from the top-left corner, as X counts them.

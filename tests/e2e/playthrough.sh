@@ -9,16 +9,7 @@ source "$(dirname "$0")/lib.bash"
 state_is() { [ "$(drive show | sed -n "s/.*'state': \(-\?[0-9]*\).*/\1/p")" = "$1" ]; }
 level_is() { drive show | grep -qF "'level': '$1'"; }
 
-# Pages through a running dialogue with the use key until the game is back in play; the
-# default answer of a reply menu is its first.
-talk_through() {
-  for _ in $(seq 1 20); do
-    state_is 0 && return 0
-    hold_key e 0.15
-    sleep 0.5
-  done
-  state_is 0 || fail "the dialogue did not end ($1)"
-}
+talk_through() { end_dialogue "$1"; }
 
 # Fires the thing in hand: button 1 held for a few frames.
 fire() {

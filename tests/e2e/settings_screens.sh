@@ -109,7 +109,7 @@ state_stays 0 || fail "Tab still opens the inventory after F1 took its place"
 # The video screen. Away from the elder at the door, with nothing that moves in the middle of
 # the view, the first-person view shows the crosshair there.
 drive walk -17 2.5 0.7 30 || fail "could not walk west of the hut"
-for _ in 1 2 3 4 5; do
+for _ in $(seq 1 8); do
   hold_key v 0.12 # longer than the view switch's 250 ms lock would switch back
   drive wait-view first 3 && break
 done

@@ -40,11 +40,7 @@ screenshot talking
 # Page on until the dialogue ends; the first answer of its menu takes the quest.
 # Each press of the use key turns a page (or takes the answer the menu shows); the dialogue
 # is over when the game is back in play, and then the box fades.
-for _ in $(seq 1 20); do
-  drive wait-state 0 1 2>/dev/null && break
-  hold_key e 0.3
-done
-drive wait-state 0 1 || fail "the dialogue did not end"
+end_dialogue elder
 eventually 10 box_gone || fail "the dialogue box stayed after the dialogue"
 cp now.png after.png
 

@@ -131,6 +131,18 @@ TEST_F(ViewModelGlTest, PistolShowsLowRightKicksWithAFlashAndSettles) {
   EXPECT_NEAR(settled.y, rest.y, 2.5);
 }
 
+TEST_F(ViewModelGlTest, OnSlowFramesTheFlashStillShowsInTheFrameAfterTheShot) {
+  cViewModel view;
+  view.setItem(&m_pistol, cItemDef::WEAPON_BALLISTIC);
+  view.use();
+  view.step(300);
+  ASSERT_TRUE(view.flashing()) << "one frame of 300 ms would otherwise pass the whole flash";
+  EXPECT_GT(weapon(frame(view)).flash, 20);
+  view.step(300);
+  EXPECT_FALSE(view.flashing());
+  EXPECT_EQ(weapon(frame(view)).flash, 0);
+}
+
 TEST_F(ViewModelGlTest, BladeSweepsAcrossToTheLeftAndComesBack) {
   cViewModel view;
   view.setItem(&m_pistol, cItemDef::WEAPON_MELEE);
