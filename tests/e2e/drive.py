@@ -19,8 +19,6 @@ Usage (every command exits 0 when it got there, 1 when it gave up, with the reas
   drive.py fire [TIMES] [STATE]               press fire (mouse button 1) and let each action end;
                                               with STATE, the last shot must bring that state
   drive.py wait-frames N [SECONDS]            wait until the game has drawn N more frames
-  drive.py hold KEY SECONDS                   hold the key for the seconds, and on past them
-                                              until the game has drawn two whole frames with it
   drive.py show                               print what the file says now
   drive.py where                              print the state and the player's x y z
   drive.py wait-view first|third [SECONDS]    wait until the camera is in that view
@@ -269,42 +267,6 @@ def jump(seconds=10.0, rise=0.3, landed=0.05):
     raise GaveUp("no jump seen: from %.2f up to %.2f, now %r" % (ground, top, read_frame()))
 
 
-def lines_stamp():
-    """What tells one write of the debug lines from the next; None while there is no file."""
-    try:
-        st = os.stat(lines_path())
-    except (OSError, GaveUp):
-        return None
-    return (st.st_ino, st.st_mtime_ns, st.st_size)
-
-
-def hold(key, seconds, longest=5.0):
-    """Holds the key at least `seconds`, and on until the game has written its lines twice since
-    the press, so that one whole frame read the key down however slowly the machine draws. A
-    game that is not writing its lines (none asked for, or a screen that writes none) gets the
-    seconds alone."""
-    start = time.monotonic()
-    last = lines_stamp()
-    try:
-        writing = last is not None and time.time() - os.stat(lines_path()).st_mtime < 2.0
-    except (OSError, GaveUp):
-        writing = False
-    writes = 0
-    xdotool("keydown", key)
-    try:
-        while True:
-            stamp = lines_stamp()
-            if stamp != last:
-                last = stamp
-                writes += 1
-            held = time.monotonic() - start
-            if held >= seconds and (not writing or writes >= 2 or held >= longest):
-                return
-            time.sleep(0.003)
-    finally:
-        xdotool("keyup", key)
-
-
 def frames_seen(count, seconds=30.0, until=None):
     """Waits until the game has written its debug lines `count` more times, one write a frame,
     or until `until(frame)` holds for one of them (then returns that frame). A frame missed
@@ -424,8 +386,6 @@ def main(argv):
             fire(int(args[0]) if args else 1, int(args[1]) if len(args) > 1 else None)
         elif command == "wait-frames":
             frames_seen(int(args[0]), float(args[1]) if len(args) > 1 else 30.0)
-        elif command == "hold":
-            hold(args[0], float(args[1]) if len(args) > 1 else 0.15)
         elif command == "jump":
             jump(float(args[0]) if args else 10.0)
         elif command == "face":

@@ -135,11 +135,14 @@ focus_window() {
   timeout 5 xdotool windowfocus --sync "$WINDOW_ID" || fail "could not focus the window"
 }
 
-# Holds a key for the seconds given, and longer on a machine so busy that the game has not yet
-# drawn a whole frame with it down: the game reads the keys once a frame.
+# Holds a key for the seconds given. The game keeps a press that came and went within one frame
+# down for that frame, so a short press is never lost; a hold past SDL's repeat delay (half a
+# second) would type the key again, so the press and the release go in one xdotool call, which
+# a busy machine cannot pull apart as it could two. Between presses that must count as two,
+# let the game draw (settle).
 hold_key() {
   local key=$1 seconds=${2:-0.15}
-  python3 "$E2E_DIR/drive.py" hold "$key" "$seconds"
+  xdotool keydown "$key" sleep "$seconds" keyup "$key"
 }
 # Lets the game take in what was just sent: at least the seconds given (0.3 by default), and
 # on until it has drawn three more frames, however busy the machine is.
@@ -182,15 +185,17 @@ skip_intro() {
 # settings file, and waits until the hero stands in the level.
 new_game_from_menu() {
   local hero=$1 settings=${2:-mine}
-  hold_key Return 0.3 # NEWGAME
+  hold_key Return 0.2 # NEWGAME
   drive wait-frames 20 || fail "the menu stopped drawing"
   type_text "$hero"
-  hold_key Return 0.3
+  settle 0.1
+  hold_key Return 0.2
   drive wait-frames 20 || fail "the menu stopped drawing"
-  hold_key Return 0.3 # "[ Create New ]"
+  hold_key Return 0.2 # "[ Create New ]"
   drive wait-frames 20 || fail "the menu stopped drawing"
   type_text "$settings"
-  hold_key Return 0.3
+  settle 0.1
+  hold_key Return 0.2
   drive wait-state 0 90 || fail "the new game never reached play"
 }
 
