@@ -104,6 +104,7 @@ void connectSessionAndMenu() {
     cGame::instance()->newGame(hero, settings);
   };
   menu.loadProblem = [] { return cGame::instance()->loadProblem(); };
+  cGame::instance()->hooks().showMenuProblem = [](const std::string& problem) { g_menu->showProblem(problem); };
   menu.saveGame = [] { cGame::instance()->saveGame(); };
   menu.stopMusic = [] { cAudioSystem::instance()->stopMusic(); };
   menu.setSoundVolume = [](float gain) { cAudioSystem::instance()->setSoundVolume(gain); };

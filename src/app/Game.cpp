@@ -503,6 +503,7 @@ void cGame::stepLevelSwitch() {
 void cGame::returnToMainMenu() {
   cConsole* console = cConsole::instance();
   console->openMainMenu();
+  if (m_hooks.showMenuProblem && !m_loadProblem.empty()) m_hooks.showMenuProblem(m_loadProblem);
   console->setSavedState(GS_PLAYING);
   cEventQueue::instance()->post(cEventQueue::EVENT_GAME_STATE, nullptr, nullptr, static_cast<float>(GS_MENU));
 }

@@ -58,6 +58,8 @@ struct cGameHooks {
   std::function<int32_t()> currentHp;
   // The intro; the session only hands over its frames.
   std::function<void()> prepareIntro;
+  // Puts the reason a level could not start on the main menu the session returned to.
+  std::function<void(const std::string& problem)> showMenuProblem;
   std::function<void(uint32_t frameTime, eGameState* state)> introStep;
 };
 

@@ -337,6 +337,10 @@ void cMenu::hover() {
 
 bool cMenu::captureScan() {
   if (!m_console->keyCapture()) return false;
+  if (m_captureWaitsForConfirmUp) {
+    if (isDown(KEY_ENTER) || isDown(MOUSE_LEFT)) return false;
+    m_captureWaitsForConfirmUp = false;
+  }
   for (int32_t code = 0; code < 322; ++code) {
     if (code >= 300 && code <= 302) continue;
     if (isDown(code)) {

@@ -145,6 +145,8 @@ class cMenu {
   // refused); empty when all is well.
   const std::string& message() const { return m_message; }
   void showMessage(const std::string& text);
+  // The reason something failed, already in the log, shown under the buttons.
+  void showProblem(const std::string& text) { m_message = text; }
   // The menu picture could not be used: text buttons on a dark panel.
   bool plain() const { return m_texture == TEXTURE_FAILED; }
   // The SAVE button on the main page, for the running game.
@@ -232,6 +234,9 @@ class cMenu {
   int32_t m_captureMode = 0;
   int32_t m_column = 1;
   int32_t m_capturedKey = 0;
+  // The Enter or click that began a key capture is not the key it captures, however late its
+  // release reaches the game: the capture takes keys only once both have been seen up.
+  bool m_captureWaitsForConfirmUp = false;
 };
 
 #endif

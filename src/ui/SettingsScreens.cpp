@@ -141,6 +141,7 @@ void cMenu::activateInputScreen() {
     } else {
       m_captureMode = m_column;
       waitForConfirmRelease();
+      m_captureWaitsForConfirmUp = true;
       m_console->setKeyCapture(true);
     }
     return;

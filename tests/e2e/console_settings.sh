@@ -61,7 +61,7 @@ done
 
 type_line "help quit"
 import -window "$WID" after.png
-[ -n "${E2E_KEEP:-}" ] && cp before.png after.png "$E2E_KEEP"/
+if [ -n "${E2E_KEEP:-}" ]; then mkdir -p "$E2E_KEEP" && cp before.png after.png "$E2E_KEEP"/; fi
 # The newest line stands just above the input strip.
 line_top=$((panel - 14))
 before=$(dark_pixels before.png 4 "$line_top" 200 14)

@@ -266,5 +266,5 @@ missed=$( (cat "$WORK"/lane*/missed.txt 2>/dev/null || true) | wc -l)
 echo "save_kill: $runs runs ($missed new games lost to a missed menu key), $killed killed during or after a save ($settings_kills settings.cfl, $players_kills players.cfl);" \
   "the saved file was the old one $kept_old times and the new one $took_new times; a temporary file was left" \
   "$tmp_left times and met by the next start $stale times; every list read whole with every earlier entry"
-[ -n "${E2E_KEEP:-}" ] && cp "$WORK/runs.txt" "$E2E_KEEP/" 2>/dev/null
+if [ -n "${E2E_KEEP:-}" ]; then mkdir -p "$E2E_KEEP" && cp "$WORK/runs.txt" "$E2E_KEEP/"; fi
 echo "save_kill passed"

@@ -303,6 +303,31 @@ TEST_F(MenuTest, EscapeLeavesEachSettingsScreenAsCancelDoes) {
   }
 }
 
+TEST_F(MenuTest, TheEnterThatBeganACaptureIsNotCapturedWhenItsPressComesAgainLate) {
+  open();
+  m_console->settings().bindings[0] = 97;
+  m_menu->openInputScreen();
+  frames(1);
+  m_console->keyState()[13] = 1;
+  frames(1);
+  ASSERT_NE(m_menu->captureMode(), 0);
+  // On a slow frame the press and release of Enter are read from the queue after the capture
+  // began: the key shows down for one more frame.
+  frames(1);
+  EXPECT_NE(m_menu->captureMode(), 0) << "still waiting for a key";
+  m_console->keyState()[13] = 0;
+  frames(1);
+  EXPECT_EQ(m_console->workingSettings().bindings[0], 97);
+  press(282);
+  EXPECT_EQ(m_menu->captureMode(), 0);
+  EXPECT_EQ(m_console->workingSettings().bindings[0], 282);
+  // Enter itself can still be bound, with a press of its own.
+  press(13);
+  ASSERT_NE(m_menu->captureMode(), 0);
+  press(13);
+  EXPECT_EQ(m_console->workingSettings().bindings[0], 13);
+}
+
 TEST_F(MenuTest, EscapeDuringAKeyCaptureGivesItUpAndBindsNothing) {
   open();
   m_console->settings().bindings[0] = 97;
