@@ -110,6 +110,7 @@ cGame::cGame()
 cGame::~cGame() {
   if (m_player) cObjectManager::instance()->clear();
   m_animatedModels.clear();
+  m_characterAttacks.clear();
   m_staticModels.clear();
   m_itemModels.clear();
 }
@@ -261,6 +262,7 @@ void cGame::clearLevelLists() {
   m_player = nullptr;
   m_camera.target = nullptr;
   m_animatedModels.clear();
+  m_characterAttacks.clear();
   m_staticModels.clear();
 }
 
@@ -364,6 +366,7 @@ void cGame::releaseModel(const cModel* model) {
 void cGame::releaseAnimatedModel(const cAnimInstance* model) {
   for (auto it = m_animatedModels.begin(); it != m_animatedModels.end(); ++it) {
     if (it->second.get() == model) {
+      m_characterAttacks.forget(model);
       m_animatedModels.erase(it);
       return;
     }
@@ -391,11 +394,14 @@ void cGame::setLight(const cVector3& light) {
 
 void cGame::animateModels(uint32_t, eGameState state) {
   if (state != GS_PLAYING && state != GS_DIALOGUE && state != GS_CINEMATIC) return;
-  // The models follow the wall clock, not the frame time.
-  const float now = static_cast<float>(platform::ticks());
+  // The models follow their own clock (the wall clock unless a demo runs), not the frame time.
+  const float now = static_cast<float>(m_hooks.animationClock ? m_hooks.animationClock() : platform::ticks());
   int count = 0;
   for (auto& entry : m_animatedModels) {
-    entry.second->step(now, fireAnimationEnd);
+    cAnimInstance& figure = *entry.second;
+    m_characterAttacks.beforeStep(figure, now);
+    figure.step(now, fireAnimationEnd);
+    m_characterAttacks.afterStep(figure, now);
     ++count;
   }
   cRenderer::instance()->addMessage("%d models animated", count);

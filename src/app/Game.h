@@ -10,6 +10,7 @@
 
 #include "app/Cinematic.h"
 #include "app/GameState.h"
+#include "app/HeldItems.h"
 #include "app/SavedGames.h"
 #include "script/ScriptGlobals.h"
 #include "math/Geometry.h"
@@ -59,6 +60,10 @@ struct cGameHooks {
   // The intro; the session only hands over its frames.
   std::function<void()> prepareIntro;
   std::function<void(uint32_t frameTime, eGameState* state)> introStep;
+  // The clock (ms) the animated models step on. Unset: the system clock. A demo sets its own,
+  // built from the frame times it records or replays, so that a replay poses every model as
+  // the recording did.
+  std::function<uint32_t()> animationClock;
 };
 
 // The running session: level, player, camera, model caches, scene light, fog, cinematics,
@@ -235,6 +240,7 @@ class cGame {
   int32_t m_maxHp = 0;
   int32_t m_hp = 0;
   std::map<std::string, std::unique_ptr<cAnimInstance>> m_animatedModels;
+  cCharacterAttacks m_characterAttacks;
   std::vector<std::unique_ptr<cModel>> m_staticModels;
   std::vector<std::unique_ptr<cModel>> m_itemModels;
   cOctree m_levelGeometry;
