@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 
@@ -28,6 +29,7 @@
 #include "script/DialogueMgr.h"
 #include "ui/Console.h"
 #include "ui/SettingsFile.h"
+#include "world/AnimatedObject.h"
 #include "world/Controller.h"
 #include "world/GameObject.h"
 #include "world/ObjectManager.h"
@@ -404,7 +406,42 @@ void cGame::animateModels(uint32_t, eGameState state) {
     m_characterAttacks.afterStep(figure, now);
     ++count;
   }
-  cRenderer::instance()->addMessage("%d models animated", count);
+  cRenderer* renderer = cRenderer::instance();
+  renderer->addMessage("%d models animated", count);
+  // The poses of every model in one word (a demo's playback must show the same ones), and the
+  // hero's animations by name.
+  uint32_t poses = 2166136261u;
+  const auto mix = [&poses](int32_t value) {
+    for (int shift = 0; shift < 32; shift += 8) poses = (poses ^ ((static_cast<uint32_t>(value) >> shift) & 0xffu)) * 16777619u;
+  };
+  for (const auto& entry : m_animatedModels) {
+    const cAnimInstance& figure = *entry.second;
+    for (int i = 0; i < figure.channelCount(); ++i) {
+      const cAnimChannel& ch = figure.channel(i);
+      mix(ch.currentAnimation);
+      mix(ch.currentFrame);
+      mix(ch.nextFrame);
+      mix(static_cast<int32_t>(std::lround(ch.blend * 1000.0f)));
+    }
+  }
+  renderer->addMessage("Poses %08x", poses);
+  const cAnimInstance* hero = m_player && m_player->nodeKind() == cWorldNode::NODE_ANIMATED
+                                  ? static_cast<const cAnimatedObject*>(m_player)->model()
+                                  : nullptr;
+  if (hero && hero->channelCount() > cAnimModel::PART_UPPER) {
+    const auto describe = [hero](int part, const char** name, int* frame) {
+      const cAnimChannel& ch = hero->channel(part);
+      const bool known = ch.currentAnimation >= 0 && ch.currentAnimation < ch.recordCount();
+      *name = known ? ch.records[ch.currentAnimation].name : "-";
+      *frame = ch.currentFrame;
+    };
+    const char* legs = nullptr;
+    const char* torso = nullptr;
+    int legsFrame = 0, torsoFrame = 0;
+    describe(cAnimModel::PART_LOWER, &legs, &legsFrame);
+    describe(cAnimModel::PART_UPPER, &torso, &torsoFrame);
+    renderer->addMessage("Player animation legs %.40s %d torso %.40s %d", legs, legsFrame, torso, torsoFrame);
+  }
 }
 
 void cGame::viewStep(uint32_t, eGameState* state) {
