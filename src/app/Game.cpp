@@ -265,6 +265,8 @@ void cGame::clearLevelLists() {
   m_camera.target = nullptr;
   m_animatedModels.clear();
   m_characterAttacks.clear();
+  m_footsteps.configure();
+  m_footsteps.reset();
   m_staticModels.clear();
 }
 
@@ -428,6 +430,11 @@ void cGame::animateModels(uint32_t, eGameState state) {
   const cAnimInstance* hero = m_player && m_player->nodeKind() == cWorldNode::NODE_ANIMATED
                                   ? static_cast<const cAnimatedObject*>(m_player)->model()
                                   : nullptr;
+  if (hero && state != GS_DIALOGUE) {
+    const float feetBelow = PLAYER_CAPSULE.radius - PLAYER_CAPSULE.end.y;
+    m_footsteps.step(*hero, m_player->position(), feetBelow, !m_player->airborne(), m_levelGeometry);
+  }
+  renderer->addMessage("Footsteps %d on %s", m_footsteps.count(), cFootsteps::surfaceName(m_footsteps.lastSurface()));
   if (hero && hero->channelCount() > cAnimModel::PART_UPPER) {
     const auto describe = [hero](int part, const char** name, int* frame) {
       const cAnimChannel& ch = hero->channel(part);

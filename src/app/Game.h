@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/Cinematic.h"
+#include "app/Footsteps.h"
 #include "app/GameState.h"
 #include "app/HeldItems.h"
 #include "app/SavedGames.h"
@@ -177,6 +178,7 @@ class cGame {
   void setHp(int32_t hp) { m_hp = hp; }
   size_t staticModelCount() const { return m_staticModels.size(); }
   size_t animatedModelCount() const { return m_animatedModels.size(); }
+  cFootsteps& footsteps() { return m_footsteps; }
   // The key an animated model is cached under; empty for one not in the cache.
   std::string animatedModelKey(const cAnimInstance* model) const;
   // How many times the level geometry was read from a file.
@@ -241,6 +243,7 @@ class cGame {
   int32_t m_hp = 0;
   std::map<std::string, std::unique_ptr<cAnimInstance>> m_animatedModels;
   cCharacterAttacks m_characterAttacks;
+  cFootsteps m_footsteps;
   std::vector<std::unique_ptr<cModel>> m_staticModels;
   std::vector<std::unique_ptr<cModel>> m_itemModels;
   cOctree m_levelGeometry;
