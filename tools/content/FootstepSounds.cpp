@@ -16,8 +16,8 @@ namespace {
 
 const int RATE = 22050;
 const float TWO_PI = 6.28318531f;
-// Softer than the other effects: a step is heard under everything else.
-const float PEAK = 0.5f;
+// A little softer than the other effects, which come to 0.85.
+const float PEAK = 0.75f;
 
 float decay(float t, float rate) { return std::exp(-t * rate); }
 
@@ -35,7 +35,7 @@ struct sVariant {
 std::vector<float> grassStep(const sVariant& v) {
   cRandom rng(v.seed);
   cFilter thud, rustle, crunch;
-  std::vector<float> out(static_cast<size_t>(0.26f * v.length * RATE));
+  std::vector<float> out(static_cast<size_t>(0.16f * v.length * RATE));
   for (size_t i = 0; i < out.size(); ++i) {
     const float t = static_cast<float>(i) / RATE;
     const float n = rng.spread();
@@ -52,7 +52,7 @@ std::vector<float> grassStep(const sVariant& v) {
 std::vector<float> stoneStep(const sVariant& v) {
   cRandom rng(v.seed);
   cFilter click, scuff;
-  std::vector<float> out(static_cast<size_t>(0.2f * v.length * RATE));
+  std::vector<float> out(static_cast<size_t>(0.12f * v.length * RATE));
   float phase = 0, phase2 = 0;
   for (size_t i = 0; i < out.size(); ++i) {
     const float t = static_cast<float>(i) / RATE;
@@ -74,7 +74,7 @@ std::vector<float> stoneStep(const sVariant& v) {
 std::vector<float> woodStep(const sVariant& v) {
   cRandom rng(v.seed);
   cFilter knock;
-  std::vector<float> out(static_cast<size_t>(0.24f * v.length * RATE));
+  std::vector<float> out(static_cast<size_t>(0.15f * v.length * RATE));
   float low = 0, mid = 0, creak = 0;
   for (size_t i = 0; i < out.size(); ++i) {
     const float t = static_cast<float>(i) / RATE;
