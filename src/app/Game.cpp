@@ -33,6 +33,7 @@
 #include "world/Controller.h"
 #include "world/GameObject.h"
 #include "world/ObjectManager.h"
+#include "world/PlayerController.h"
 #include "world/WorldObject.h"
 
 const char* const cGame::FIRST_LEVEL = "testlevel.xml";
@@ -401,6 +402,12 @@ void cGame::animateModels(uint32_t, eGameState state) {
   // The models follow their own clock (the wall clock unless a demo runs), not the frame time.
   const float now = static_cast<float>(m_hooks.animationClock ? m_hooks.animationClock() : platform::ticks());
   int count = 0;
+  cAnimInstance* heroModel = m_player && m_player->nodeKind() == cWorldNode::NODE_ANIMATED
+                                 ? static_cast<cAnimatedObject*>(m_player)->model()
+                                 : nullptr;
+  const auto* heroController =
+      m_player ? dynamic_cast<const cPlayerController*>(m_player->controller()) : nullptr;
+  if (heroModel && heroController) m_characterAttacks.beforeHeroStep(*heroModel, heroController->attacksStarted(), now);
   for (auto& entry : m_animatedModels) {
     cAnimInstance& figure = *entry.second;
     m_characterAttacks.beforeStep(figure, now);
@@ -427,9 +434,7 @@ void cGame::animateModels(uint32_t, eGameState state) {
     }
   }
   renderer->addMessage("Poses %08x", poses);
-  const cAnimInstance* hero = m_player && m_player->nodeKind() == cWorldNode::NODE_ANIMATED
-                                  ? static_cast<const cAnimatedObject*>(m_player)->model()
-                                  : nullptr;
+  const cAnimInstance* hero = heroModel;
   if (hero && state != GS_DIALOGUE) {
     const float feetBelow = PLAYER_CAPSULE.radius - PLAYER_CAPSULE.end.y;
     m_footsteps.step(*hero, m_player->position(), feetBelow, !m_player->airborne(), m_levelGeometry);

@@ -82,6 +82,12 @@ void cCharacterAttacks::beforeStep(cAnimInstance& figure, float now) {
   }
 }
 
+void cCharacterAttacks::beforeHeroStep(cAnimInstance& hero, int32_t attacksStarted, float now) {
+  const bool started = m_heroAttacks >= 0 && attacksStarted != m_heroAttacks;
+  m_heroAttacks = attacksStarted;
+  if (started && hero.channelCount() > TORSO) hero.channel(TORSO).lastChange = now;
+}
+
 void cCharacterAttacks::afterStep(cAnimInstance& figure, float now) {
   auto found = m_states.find(&figure);
   if (found == m_states.end() || found->second.attack == 0) return;

@@ -28,8 +28,14 @@ class cCharacterAttacks {
   // After it: an attack that has just played out hands the torso back; now is the animation
   // clock of the step.
   void afterStep(cAnimInstance& figure, float now);
+  // Before the hero's step: an attack his controller has just started shows its first frame for
+  // the frame's full time (attacksStarted counts them).
+  void beforeHeroStep(cAnimInstance& hero, int32_t attacksStarted, float now);
   // The models are gone (a level change).
-  void clear() { m_states.clear(); }
+  void clear() {
+    m_states.clear();
+    m_heroAttacks = -1;
+  }
   void forget(const cAnimInstance* figure) { m_states.erase(figure); }
   // The torso animation a character rests in, 0 when none is known yet.
   int32_t restOf(const cAnimInstance* figure) const;
@@ -41,6 +47,7 @@ class cCharacterAttacks {
     int32_t attack = 0;
   };
   std::map<const cAnimInstance*, sState> m_states;
+  int32_t m_heroAttacks = -1;
 };
 
 #endif

@@ -394,6 +394,7 @@ void cPlayerController::startAttack() {
   const int animation = attackFor(*m_item);
   if (animation < 0) return;
   m_attack = m_animationIds[animation];
+  ++m_attacksStarted;
   m_body.startChannel(CHANNEL_TORSO, m_attack, false);
 }
 

@@ -113,6 +113,8 @@ class cPlayerController : public cController {
   const cVector3& cinematicDirection() const { return m_cinematicDirection; }
   // The attack animation the torso plays for the action in hand, 0 when none does.
   int32_t attackAnimation() const { return m_attack; }
+  // How many attacks the torso has been given so far (each restarts its animation).
+  int32_t attacksStarted() const { return m_attacksStarted; }
   // The animation that shows using an item: the shot, the throw or the blow of its kind.
   int attackFor(const cItemDef& item) const;
   float cinematicSpeed() const { return m_cinematicSpeed; }
@@ -172,6 +174,7 @@ class cPlayerController : public cController {
   const cWorldObject* m_lastUsed = nullptr;
   int32_t m_moveState = STATE_IDLE;
   int32_t m_attack = 0;
+  int32_t m_attacksStarted = 0;
   bool m_torsoAfterAttack = false;
   cBody m_body;
   cHooks m_hooks;
