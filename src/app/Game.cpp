@@ -415,6 +415,7 @@ void cGame::animateModels(uint32_t, eGameState state) {
     m_characterAttacks.afterStep(figure, now);
     ++count;
   }
+  if (heroModel && heroController) cCharacterAttacks::afterHeroStep(*heroModel, heroController->attackAnimation());
   cRenderer* renderer = cRenderer::instance();
   renderer->addMessage("%d models animated", count);
   // The poses of every model in one word (a demo's playback must show the same ones), and the

@@ -88,6 +88,18 @@ void cCharacterAttacks::beforeHeroStep(cAnimInstance& hero, int32_t attacksStart
   if (started && hero.channelCount() > TORSO) hero.channel(TORSO).lastChange = now;
 }
 
+void cCharacterAttacks::afterHeroStep(cAnimInstance& hero, int32_t attack) {
+  if (attack == 0 || hero.channelCount() <= TORSO || hero.torsoAnimation() != attack) return;
+  cAnimChannel& torso = hero.channel(TORSO);
+  const cAnimationRecord* record = currentRecord(torso);
+  if (torso.playing || !record || record->endFrame <= record->firstFrame) return;
+  const int last = record->endFrame - 1;
+  if (torso.currentFrame < last && torso.nextFrame <= last) return;
+  torso.currentFrame = last;
+  torso.nextFrame = last;
+  torso.blend = 0.0f;
+}
+
 void cCharacterAttacks::afterStep(cAnimInstance& figure, float now) {
   auto found = m_states.find(&figure);
   if (found == m_states.end() || found->second.attack == 0) return;

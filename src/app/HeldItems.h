@@ -31,6 +31,9 @@ class cCharacterAttacks {
   // Before the hero's step: an attack his controller has just started shows its first frame for
   // the frame's full time (attacksStarted counts them).
   void beforeHeroStep(cAnimInstance& hero, int32_t attacksStarted, float now);
+  // After it: an attack that has just ended holds its own last frame until the controller hands
+  // the torso back, instead of the frame after it (the first of another animation).
+  static void afterHeroStep(cAnimInstance& hero, int32_t attack);
   // The models are gone (a level change).
   void clear() {
     m_states.clear();

@@ -65,8 +65,8 @@ for r in runs:
     distinct = [f for k, f in enumerate(r["frames"]) if k == 0 or r["frames"][k - 1] != f]
     print("shot over %d game frames: torso frames %s, legs %s, before %s, after %s"
           % (len(r["frames"]), " ".join(str(f - first) for f in distinct), sorted(r["legs"]), r["before"], r.get("after")))
-    # Every frame of the shot in order (the channel stops one past its last frame).
-    assert distinct[:count] == list(range(first, first + count)), distinct
+    # Every frame of the shot in order, and none after its last.
+    assert distinct == list(range(first, first + count)), distinct
     assert r["legs"] == {"BOTH_IDLE"}, r["legs"]
     assert r["before"] == "BOTH_IDLE" and r.get("after") == "BOTH_IDLE", r
 PY
