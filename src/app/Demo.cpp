@@ -30,6 +30,23 @@ constexpr size_t MAX_RECORDED_FRAMES = 1000000;
 // the same frames draw the same numbers.
 uint32_t g_demoClock = 0;
 
+// The clock the animated models step on while a demo runs: the frame times the demo keeps,
+// summed from 0 at its start, so that a playback poses every model in every frame as the
+// recording did, however fast the machine draws.
+uint32_t g_animationClock = 0;
+
+void useDemoAnimationClock() {
+  g_animationClock = 0;
+  cGame::instance()->hooks().animationClock = [] { return g_animationClock; };
+}
+
+// Back on the system clock, going on from where the demo's clock stopped: the models keep the
+// times of their last frame changes and neither wait for the system clock nor jump.
+void leaveDemoAnimationClock() {
+  const uint32_t offset = g_animationClock - platform::ticks();
+  cGame::instance()->hooks().animationClock = [offset] { return platform::ticks() + offset; };
+}
+
 bool endsWith(const std::string& text, const char* ending) {
   const size_t n = std::strlen(ending);
   return text.size() >= n && text.compare(text.size() - n, n, ending) == 0;
@@ -258,6 +275,7 @@ bool cDemoSession::enterStart(const sDemoStart& start, const std::string& player
   cExplosionSystem::setSeedSource([] { return g_demoClock; });
   *state = GS_PLAYING;
   clock.restart();
+  useDemoAnimationClock();
   return true;
 }
 
@@ -313,6 +331,7 @@ void cDemoSession::endFrame(uint32_t frameTimeUsed, eGameState* state) {
   m_lastFrameState = *state;
   if (m_mode == IDLE) return;
   g_demoClock += frameTimeUsed;
+  g_animationClock += frameTimeUsed;
   if (m_mode == RECORDING) {
     sDemoFrame frame;
     frame.frameTime = frameTimeUsed;
@@ -333,6 +352,7 @@ void cDemoSession::endFrame(uint32_t frameTimeUsed, eGameState* state) {
 void cDemoSession::finishRecording() {
   cConsole::instance()->setInputTap(nullptr);
   cExplosionSystem::setSeedSource(nullptr);
+  leaveDemoAnimationClock();
   m_mode = IDLE;
   platform::makeParentDirectories(m_path);
   if (m_demo.write(m_path) != 0) {
@@ -356,6 +376,7 @@ void cDemoSession::finishPlaying(eGameState* state, bool completed) {
   game->setSavedGames(cSavedGames());
   std::remove(m_playersFile.c_str());
   cExplosionSystem::setSeedSource(nullptr);
+  leaveDemoAnimationClock();
   std::srand(static_cast<unsigned>(std::time(nullptr)));
   m_mode = IDLE;
   const size_t played = m_frame;

@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 
@@ -28,9 +29,11 @@
 #include "script/DialogueMgr.h"
 #include "ui/Console.h"
 #include "ui/SettingsFile.h"
+#include "world/AnimatedObject.h"
 #include "world/Controller.h"
 #include "world/GameObject.h"
 #include "world/ObjectManager.h"
+#include "world/PlayerController.h"
 #include "world/WorldObject.h"
 
 const char* const cGame::FIRST_LEVEL = "testlevel.xml";
@@ -110,6 +113,7 @@ cGame::cGame()
 cGame::~cGame() {
   if (m_player) cObjectManager::instance()->clear();
   m_animatedModels.clear();
+  m_characterAttacks.clear();
   m_staticModels.clear();
   m_itemModels.clear();
 }
@@ -261,6 +265,9 @@ void cGame::clearLevelLists() {
   m_player = nullptr;
   m_camera.target = nullptr;
   m_animatedModels.clear();
+  m_characterAttacks.clear();
+  m_footsteps.configure();
+  m_footsteps.reset();
   m_staticModels.clear();
 }
 
@@ -364,6 +371,7 @@ void cGame::releaseModel(const cModel* model) {
 void cGame::releaseAnimatedModel(const cAnimInstance* model) {
   for (auto it = m_animatedModels.begin(); it != m_animatedModels.end(); ++it) {
     if (it->second.get() == model) {
+      m_characterAttacks.forget(model);
       m_animatedModels.erase(it);
       return;
     }
@@ -391,14 +399,62 @@ void cGame::setLight(const cVector3& light) {
 
 void cGame::animateModels(uint32_t, eGameState state) {
   if (state != GS_PLAYING && state != GS_DIALOGUE && state != GS_CINEMATIC) return;
-  // The models follow the wall clock, not the frame time.
-  const float now = static_cast<float>(platform::ticks());
+  // The models follow their own clock (the wall clock unless a demo runs), not the frame time.
+  const float now = static_cast<float>(m_hooks.animationClock ? m_hooks.animationClock() : platform::ticks());
   int count = 0;
+  cAnimInstance* heroModel = m_player && m_player->nodeKind() == cWorldNode::NODE_ANIMATED
+                                 ? static_cast<cAnimatedObject*>(m_player)->model()
+                                 : nullptr;
+  const auto* heroController =
+      m_player ? dynamic_cast<const cPlayerController*>(m_player->controller()) : nullptr;
+  if (heroModel && heroController) m_characterAttacks.beforeHeroStep(*heroModel, heroController->attacksStarted(), now);
   for (auto& entry : m_animatedModels) {
-    entry.second->step(now, fireAnimationEnd);
+    cAnimInstance& figure = *entry.second;
+    m_characterAttacks.beforeStep(figure, now);
+    figure.step(now, fireAnimationEnd);
+    m_characterAttacks.afterStep(figure, now);
     ++count;
   }
-  cRenderer::instance()->addMessage("%d models animated", count);
+  if (heroModel && heroController) cCharacterAttacks::afterHeroStep(*heroModel, heroController->attackAnimation());
+  cRenderer* renderer = cRenderer::instance();
+  renderer->addMessage("%d models animated", count);
+  // The poses of every model in one word (a demo's playback must show the same ones), and the
+  // hero's animations by name.
+  uint32_t poses = 2166136261u;
+  const auto mix = [&poses](int32_t value) {
+    for (int shift = 0; shift < 32; shift += 8) poses = (poses ^ ((static_cast<uint32_t>(value) >> shift) & 0xffu)) * 16777619u;
+  };
+  for (const auto& entry : m_animatedModels) {
+    const cAnimInstance& figure = *entry.second;
+    for (int i = 0; i < figure.channelCount(); ++i) {
+      const cAnimChannel& ch = figure.channel(i);
+      mix(ch.currentAnimation);
+      mix(ch.currentFrame);
+      mix(ch.nextFrame);
+      mix(static_cast<int32_t>(std::lround(ch.blend * 1000.0f)));
+    }
+  }
+  renderer->addMessage("Poses %08x", poses);
+  const cAnimInstance* hero = heroModel;
+  if (hero && state != GS_DIALOGUE) {
+    const float feetBelow = PLAYER_CAPSULE.radius - PLAYER_CAPSULE.end.y;
+    m_footsteps.step(*hero, m_player->position(), feetBelow, !m_player->airborne(), m_levelGeometry);
+  }
+  renderer->addMessage("Footsteps %d on %s", m_footsteps.count(), cFootsteps::surfaceName(m_footsteps.lastSurface()));
+  if (hero && hero->channelCount() > cAnimModel::PART_UPPER) {
+    const auto describe = [hero](int part, const char** name, int* frame) {
+      const cAnimChannel& ch = hero->channel(part);
+      const bool known = ch.currentAnimation >= 0 && ch.currentAnimation < ch.recordCount();
+      *name = known ? ch.records[ch.currentAnimation].name : "-";
+      *frame = ch.currentFrame;
+    };
+    const char* legs = nullptr;
+    const char* torso = nullptr;
+    int legsFrame = 0, torsoFrame = 0;
+    describe(cAnimModel::PART_LOWER, &legs, &legsFrame);
+    describe(cAnimModel::PART_UPPER, &torso, &torsoFrame);
+    renderer->addMessage("Player animation legs %.40s %d torso %.40s %d", legs, legsFrame, torso, torsoFrame);
+  }
 }
 
 void cGame::viewStep(uint32_t, eGameState* state) {

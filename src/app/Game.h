@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "app/Cinematic.h"
+#include "app/Footsteps.h"
 #include "app/GameState.h"
+#include "app/HeldItems.h"
 #include "app/SavedGames.h"
 #include "script/ScriptGlobals.h"
 #include "math/Geometry.h"
@@ -61,6 +63,10 @@ struct cGameHooks {
   // Puts the reason a level could not start on the main menu the session returned to.
   std::function<void(const std::string& problem)> showMenuProblem;
   std::function<void(uint32_t frameTime, eGameState* state)> introStep;
+  // The clock (ms) the animated models step on. Unset: the system clock. A demo sets its own,
+  // built from the frame times it records or replays, so that a replay poses every model as
+  // the recording did.
+  std::function<uint32_t()> animationClock;
 };
 
 // The running session: level, player, camera, model caches, scene light, fog, cinematics,
@@ -174,6 +180,7 @@ class cGame {
   void setHp(int32_t hp) { m_hp = hp; }
   size_t staticModelCount() const { return m_staticModels.size(); }
   size_t animatedModelCount() const { return m_animatedModels.size(); }
+  cFootsteps& footsteps() { return m_footsteps; }
   // The key an animated model is cached under; empty for one not in the cache.
   std::string animatedModelKey(const cAnimInstance* model) const;
   // How many times the level geometry was read from a file.
@@ -237,6 +244,8 @@ class cGame {
   int32_t m_maxHp = 0;
   int32_t m_hp = 0;
   std::map<std::string, std::unique_ptr<cAnimInstance>> m_animatedModels;
+  cCharacterAttacks m_characterAttacks;
+  cFootsteps m_footsteps;
   std::vector<std::unique_ptr<cModel>> m_staticModels;
   std::vector<std::unique_ptr<cModel>> m_itemModels;
   cOctree m_levelGeometry;

@@ -74,6 +74,24 @@ void cPlayerController::setModel(cAnimInstance* model) {
     model->setLoop(loop);
   };
   m_body.select = [model](int channel, int32_t hash) { model->selectAnimation(channel, hash); };
+  m_body.startChannel = [model](int channel, int32_t id, bool loop) {
+    if (channel < 0 || channel >= model->channelCount()) return;
+    model->selectAnimation(channel, id);
+    cAnimChannel& ch = model->channel(channel);
+    ch.playing = true;
+    ch.loop = loop;
+    // A motion of the whole body has the same frame numbers on both channels: the torso that
+    // takes it up again joins the legs where they are instead of starting the cycle over.
+    if (channel != CHANNEL_TORSO || model->torsoAnimation() != id || model->legsAnimation() != id) return;
+    const cAnimChannel& legs = model->channel(CHANNEL_LEGS);
+    ch.currentFrame = legs.currentFrame;
+    ch.nextFrame = legs.nextFrame;
+    ch.blend = legs.blend;
+    ch.lastChange = legs.lastChange;
+  };
+  m_body.channelPlaying = [model](int channel) {
+    return channel >= 0 && channel < model->channelCount() && model->channel(channel).playing;
+  };
 }
 
 void cPlayerController::onCollision(const cVector3& normal) {
@@ -238,6 +256,7 @@ void cPlayerController::fireAndItemStep(uint32_t elapsedMs) {
       if (m_holdTime > m_maxHold) m_holdTime = m_maxHold;
     } else {
       m_actionFrame = 0;
+      startAttack();
     }
   } else if (commandActive(b + CMD_FIRE) && m_actionFrame == -1 && m_item &&
              m_item->weaponType != cItemDef::WEAPON_NONE) {
@@ -246,8 +265,10 @@ void cPlayerController::fireAndItemStep(uint32_t elapsedMs) {
     } else if (m_item->weaponType == cItemDef::WEAPON_PROJECTILE) {
       m_holdTime = m_maxHold;
       m_actionFrame = 0;
+      startAttack();
     } else {
       m_actionFrame = 0;
+      startAttack();
     }
   }
   const int steps[2][2] = {{CMD_NEXT_ITEM, 1}, {CMD_PREVIOUS_ITEM, -1}};
@@ -354,42 +375,113 @@ void cPlayerController::landed(int32_t legsBefore) {
   if (legsBefore == m_animationIds[ANIM_JUMP]) playOwnSound(LANDING_SOUND);
 }
 
+int cPlayerController::attackFor(const cItemDef& item) const {
+  switch (item.weaponType) {
+    case cItemDef::WEAPON_BALLISTIC:
+      return ANIM_PISTOLSHOOT;
+    case cItemDef::WEAPON_PROJECTILE:
+      // What is thrown is charged by holding fire; what is shot (bolts) leaves at once.
+      return item.charge ? ANIM_ROCKTHROW : ANIM_CROSSBOWSHOOT;
+    case cItemDef::WEAPON_MELEE:
+      return ANIM_PISTOLHIT2;
+    default:
+      return -1;
+  }
+}
+
+void cPlayerController::startAttack() {
+  if (!m_item || !m_body.startChannel) return;
+  const int animation = attackFor(*m_item);
+  if (animation < 0) return;
+  m_attack = m_animationIds[animation];
+  ++m_attacksStarted;
+  m_body.startChannel(CHANNEL_TORSO, m_attack, false);
+}
+
+bool cPlayerController::attackStep() {
+  if (m_attack == 0) return false;
+  const bool same = m_body.torsoAnimation && m_body.torsoAnimation() == m_attack;
+  const bool playing = m_body.channelPlaying && m_body.channelPlaying(CHANNEL_TORSO);
+  if (same && playing) return true;
+  // Only an attack that played out hands the torso back; a hit or a track chose its own.
+  m_torsoAfterAttack = same;
+  m_attack = 0;
+  return false;
+}
+
+void cPlayerController::startMotion(int animation, bool loop, bool attacking) {
+  if (attacking && m_body.startChannel)
+    m_body.startChannel(CHANNEL_LEGS, m_animationIds[animation], loop);
+  else
+    startAnimation(animation, loop);
+}
+
+void cPlayerController::torsoFollowsLegs(int32_t legs, int32_t torso) {
+  if (!m_torsoAfterAttack) return;
+  m_torsoAfterAttack = false;
+  if (torso == legs || !m_body.startChannel) return;
+  const int motions[] = {ANIM_IDLE, ANIM_WALK, ANIM_RUN, ANIM_JUMP, ANIM_FALL};
+  for (int motion : motions) {
+    if (legs != m_animationIds[motion]) continue;
+    const bool loop = motion != ANIM_JUMP;
+    m_body.startChannel(CHANNEL_TORSO, legs, loop);
+    return;
+  }
+  // Legs in a pose of their own (a landing, a crouch): the torso breathes with the idle.
+  m_body.startChannel(CHANNEL_TORSO, m_animationIds[ANIM_IDLE], true);
+}
+
 void cPlayerController::animate(int32_t state) {
   if (!m_body.legsAnimation || !m_body.torsoAnimation) return;
+  const bool attacking = attackStep();
   const int32_t legs = m_body.legsAnimation();
   const int32_t torso = m_body.torsoAnimation();
   const int32_t* ids = m_animationIds;
   switch (state) {
     case STATE_IDLE: {
+      if (attacking) {
+        // The shot plays to its end; the legs come to rest under it.
+        if (legs != ids[ANIM_IDLE]) {
+          startMotion(ANIM_IDLE, true, true);
+          landed(legs);
+        }
+        break;
+      }
       const bool hit = torso == ids[ANIM_BODYHIT1] || torso == ids[ANIM_BODYHIT2];
       const bool hitOver = m_body.isPlaying && !m_body.isPlaying();
       if (torso != ids[ANIM_IDLE] && (!hit || hitOver)) {
-        startAnimation(ANIM_IDLE, true);
-        landed(legs);
+        if (legs == ids[ANIM_IDLE] && m_torsoAfterAttack) {
+          torsoFollowsLegs(legs, torso);
+        } else {
+          startAnimation(ANIM_IDLE, true);
+          landed(legs);
+        }
       }
       break;
     }
     case STATE_RUN:
       if (legs != ids[ANIM_RUN]) {
-        startAnimation(ANIM_RUN, true);
+        startMotion(ANIM_RUN, true, attacking);
         landed(legs);
       }
       break;
     case STATE_WALK:
       if (legs != ids[ANIM_WALK]) {
-        startAnimation(ANIM_WALK, true);
+        startMotion(ANIM_WALK, true, attacking);
         landed(legs);
       }
       break;
     case STATE_RISING:
-      if (legs != ids[ANIM_JUMP]) startAnimation(ANIM_JUMP, false);
+      if (legs != ids[ANIM_JUMP]) startMotion(ANIM_JUMP, false, attacking);
       break;
     case STATE_FALL_LIMIT:
-      if (legs != ids[ANIM_FALL]) startAnimation(ANIM_FALL, true);
+      if (legs != ids[ANIM_FALL]) startMotion(ANIM_FALL, true, attacking);
       break;
     default:
       break;
   }
+  if (!attacking && m_body.legsAnimation && m_body.torsoAnimation)
+    torsoFollowsLegs(m_body.legsAnimation(), m_body.torsoAnimation());
 }
 
 void cPlayerController::weaponActionStep() {

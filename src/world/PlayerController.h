@@ -65,6 +65,11 @@ class cPlayerController : public cController {
     std::function<void(int32_t id, bool loop)> start;
     // Picks an animation on one channel only (cinematic tracks).
     std::function<void(int channel, int32_t nameHash)> select;
+    // Starts an animation on one channel alone, looping or once, with that channel's own
+    // playing and loop flags; the torso joins the legs' frame when both play the same one.
+    std::function<void(int channel, int32_t id, bool loop)> startChannel;
+    // The playing flag of one channel.
+    std::function<bool(int channel)> channelPlaying;
   };
   static constexpr int CHANNEL_LEGS = 0;
   static constexpr int CHANNEL_TORSO = 1;
@@ -106,6 +111,12 @@ class cPlayerController : public cController {
   int32_t moveState() const { return m_moveState; }
   cGameObject* vehicleObject() const { return m_vehicleObject; }
   const cVector3& cinematicDirection() const { return m_cinematicDirection; }
+  // The attack animation the torso plays for the action in hand, 0 when none does.
+  int32_t attackAnimation() const { return m_attack; }
+  // How many attacks the torso has been given so far (each restarts its animation).
+  int32_t attacksStarted() const { return m_attacksStarted; }
+  // The animation that shows using an item: the shot, the throw or the blow of its kind.
+  int attackFor(const cItemDef& item) const;
   float cinematicSpeed() const { return m_cinematicSpeed; }
 
  private:
@@ -129,6 +140,14 @@ class cPlayerController : public cController {
   void regenerate(uint32_t elapsedMs);
   void animate(int32_t state);
   void startAnimation(int animation, bool loop);
+  // Starts a motion of the whole body, or of the legs alone while an attack plays on the torso.
+  void startMotion(int animation, bool loop, bool attacking);
+  void startAttack();
+  // True while the torso still plays the attack it was given; forgets an attack that ended
+  // or that something else (a hit, a cinematic) replaced.
+  bool attackStep();
+  // After an attack the torso takes up again what the legs play.
+  void torsoFollowsLegs(int32_t legs, int32_t torso);
   void landed(int32_t legsBefore);
   void weaponActionStep();
   cVector3 shotBase() const;
@@ -154,6 +173,9 @@ class cPlayerController : public cController {
   // Only compared with the objects still alive, never followed: it may be gone.
   const cWorldObject* m_lastUsed = nullptr;
   int32_t m_moveState = STATE_IDLE;
+  int32_t m_attack = 0;
+  int32_t m_attacksStarted = 0;
+  bool m_torsoAfterAttack = false;
   cBody m_body;
   cHooks m_hooks;
 };

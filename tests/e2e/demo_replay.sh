@@ -2,7 +2,8 @@
 # A demo plays back what was recorded, frame for frame: a short session is recorded with real
 # keys and mouse, then played back from the command line twice, the second time squeezed onto
 # one core beside a busy loop, and once more from the console's play_demo. Every frame's debug lines (state, player and camera, level, health) of both playbacks
-# must equal those of the recording.
+# must equal those of the recording; among them the poses of every animated model and the hero's
+# animations with their frames, which follow the demo's own clock.
 source "$(dirname "$0")/lib.bash"
 command -v xdotool >/dev/null || fail "xdotool is needed"
 
@@ -31,6 +32,10 @@ grep -qF "Demo demos/session.dem saved" morrowgleam.html || fail "the log does n
 recorded=$(frames_in recorded.history)
 [ "$recorded" -ge 80 ] || fail "only $recorded frames were recorded"
 [ "$(player_lines recorded.history)" -ge 20 ] || fail "the hero hardly moved while recording"
+poses=$(grep '^Poses ' recorded.history | sort -u | wc -l)
+hero_frames=$(grep '^Player animation legs BOTH_WALK ' recorded.history | sort -u | wc -l)
+[ "$poses" -ge 20 ] || fail "the models hardly moved while recording ($poses poses)"
+[ "$hero_frames" -ge 8 ] || fail "the hero's walk showed only $hero_frames frames"
 
 play_back() {
   export MORROWGLEAM_DEBUG_HISTORY=$WORK/$1.history

@@ -59,7 +59,8 @@ class PlayerControllerTest : public cConsoleTest {
     writeFile("input.cfg", "MAX_HOLD 1000\nCONSOLE_HEIGHT 10\nCMD_SHOWCONSOLE 96\n");
     writeFile("animation.cfg",
               "IDLE idle\nWALK walk\nRUN run\nJUMP jump\nFALL fall\nDEATH1 death\n"
-              "BODYHIT1 hit1\nBODYHIT2 hit2\n");
+              "BODYHIT1 hit1\nBODYHIT2 hit2\nPISTOLSHOOT shoot\nROCKTHROW throw\nCROSSBOWSHOOT bolt\n"
+              "PISTOLHIT2 blow\n");
     writeFile("inventory.cfg", "WIDTH 450\nSHOW_INFO 200\n");
     writeFile("window.cfg", "WINDOW_HEIGHT 600\n");
     writeFile("objects.xml", CATALOGUE);
@@ -97,8 +98,24 @@ class PlayerControllerTest : public cConsoleTest {
     body.isPlaying = [this] { return m_playing; };
     body.start = [this](int32_t id, bool loop) {
       m_legs = m_torso = id;
-      m_playing = true;
-      m_loop = loop;
+      m_playing = m_torsoPlaying = true;
+      m_loop = m_torsoLoop = loop;
+      m_torsoLeft = TORSO_ONCE_FRAMES;
+    };
+    body.startChannel = [this](int channel, int32_t id, bool loop) {
+      if (channel == cPlayerController::CHANNEL_LEGS) {
+        m_legs = id;
+        m_playing = true;
+        m_loop = loop;
+      } else {
+        m_torso = id;
+        m_torsoPlaying = true;
+        m_torsoLoop = loop;
+        m_torsoLeft = TORSO_ONCE_FRAMES;
+      }
+    };
+    body.channelPlaying = [this](int channel) {
+      return channel == cPlayerController::CHANNEL_LEGS ? m_playing : m_torsoPlaying;
     };
     m_player->setBody(body);
     m_player->hooks().playSound = [this](const std::string& name) { m_sounds.push_back(name); };
@@ -122,6 +139,15 @@ class PlayerControllerTest : public cConsoleTest {
     m_object->body->movement = cSegment();
     m_player->update(ms, &state);
     return m_object->body->pending ? m_object->body->movement.start : cVector3(NAN, NAN, NAN);
+  }
+
+  // One frame of the controller and then of the body: a torso animation started once plays
+  // for TORSO_ONCE_FRAMES frames, longer than any action of the catalogue, and then stops
+  // where it ended, as the model's channel does.
+  cVector3 animatedFrame(uint32_t ms = 16) {
+    const cVector3 d = frame(ms);
+    if (m_torsoPlaying && !m_torsoLoop && --m_torsoLeft <= 0) m_torsoPlaying = false;
+    return d;
   }
 
   static void stepObjects(uint32_t ms) {
@@ -163,8 +189,11 @@ class PlayerControllerTest : public cConsoleTest {
   std::unique_ptr<cInventory> m_inventory;
   cPlayerController* m_player = nullptr;
   cWorldObject* m_object = nullptr;
+  static constexpr int TORSO_ONCE_FRAMES = 20;
   int32_t m_legs = 0, m_torso = 0;
   bool m_playing = true, m_loop = true;
+  bool m_torsoPlaying = true, m_torsoLoop = true;
+  int m_torsoLeft = 0;
   std::vector<std::string> m_sounds;
   std::vector<int32_t> m_soundHashes;
   std::vector<int> m_damage;
@@ -476,4 +505,91 @@ TEST_F(PlayerControllerTest, ADialogueTurnsTheCameraOntoTheSpeakerUntilItEnds) {
   frame(16, GS_DIALOGUE);
   ASSERT_TRUE(m_camera.hasFocus());
   EXPECT_EQ(m_camera.focus(), post->position() + m_camera.pivotOffset);
+}
+
+// Each kind of weapon shows its own attack on the torso, played once to its end even after the
+// action's updates are over, while the legs go on standing or walking under it; then the torso
+// takes up the legs' motion again. At no frame does the body play anything else.
+TEST_F(PlayerControllerTest, AttacksPlayToTheirEndOverTheMotionOfTheLegs) {
+  struct sCase {
+    const char* item;
+    const char* attack;
+    bool walking;
+  };
+  const sCase cases[] = {{"pistol", "shoot", false}, {"pistol", "shoot", true}, {"grenade", "throw", false},
+                         {"stone", "bolt", true},    {"knife", "blow", false},  {"knife", "blow", true}};
+  for (const sCase& c : cases) {
+    SCOPED_TRACE(std::string(c.item) + (c.walking ? " walking" : " standing"));
+    m_inventory->clear();
+    carry(c.item, 3);
+    m_inventory->addSubobjects(m_inventory->equippedIndex(), 5);
+    setKey(KEY_W, c.walking);
+    const int32_t motion = id(c.walking ? "walk" : "idle");
+    for (int i = 0; i < 3; ++i) animatedFrame();
+    ASSERT_EQ(m_legs, motion);
+    ASSERT_EQ(m_torso, motion);
+    setKey(KEY_FIRE, true);
+    animatedFrame();
+    setKey(KEY_FIRE, false);
+    int attackFrames = m_torso == id(c.attack) ? 1 : 0;
+    bool actionOverDuringAttack = false;
+    for (int update = 0; update < 40; ++update) {
+      animatedFrame();
+      EXPECT_EQ(m_legs, motion) << "update " << update;
+      if (m_torso == id(c.attack)) {
+        ++attackFrames;
+        if (m_player->actionFrame() == -1) actionOverDuringAttack = true;
+      } else {
+        EXPECT_EQ(m_torso, motion) << "update " << update;
+      }
+    }
+    // The charged throw starts on the release, one update after the press.
+    EXPECT_GE(attackFrames, TORSO_ONCE_FRAMES);
+    EXPECT_LE(attackFrames, TORSO_ONCE_FRAMES + 1);
+    EXPECT_TRUE(actionOverDuringAttack);
+    EXPECT_EQ(m_torso, motion);
+    EXPECT_TRUE(m_torsoLoop);
+    EXPECT_EQ(m_player->attackAnimation(), 0);
+    setKey(KEY_W, false);
+    for (int i = 0; i < 3; ++i) animatedFrame();
+  }
+}
+
+// Starting to walk under a shot moves only the legs; the torso keeps the shot, then walks.
+TEST_F(PlayerControllerTest, WalkingOffDuringAShotKeepsTheShot) {
+  carry("pistol", 1);
+  m_inventory->addSubobjects(m_inventory->equippedIndex(), 5);
+  animatedFrame();
+  setKey(KEY_FIRE, true);
+  animatedFrame();
+  setKey(KEY_FIRE, false);
+  for (int i = 0; i < 4; ++i) animatedFrame();
+  setKey(KEY_W, true);
+  animatedFrame();
+  EXPECT_EQ(m_legs, id("walk"));
+  EXPECT_EQ(m_torso, id("shoot"));
+  EXPECT_TRUE(m_torsoPlaying);
+  for (int i = 0; i < TORSO_ONCE_FRAMES; ++i) animatedFrame();
+  EXPECT_EQ(m_legs, id("walk"));
+  EXPECT_EQ(m_torso, id("walk"));
+}
+
+// A hit takes the body from an attack; when it is over the idle comes back, not the attack.
+TEST_F(PlayerControllerTest, AHitDuringAnAttackEndsIt) {
+  carry("knife", 1);
+  animatedFrame();
+  setKey(KEY_FIRE, true);
+  animatedFrame();
+  setKey(KEY_FIRE, false);
+  ASSERT_EQ(m_torso, id("blow"));
+  m_legs = m_torso = id("hit1");
+  m_playing = m_torsoPlaying = true;
+  m_loop = m_torsoLoop = false;
+  animatedFrame();
+  EXPECT_EQ(m_torso, id("hit1"));
+  EXPECT_EQ(m_player->attackAnimation(), 0);
+  m_playing = m_torsoPlaying = false;
+  animatedFrame();
+  EXPECT_EQ(m_legs, id("idle"));
+  EXPECT_EQ(m_torso, id("idle"));
 }

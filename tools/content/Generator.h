@@ -25,6 +25,7 @@ bool makeCreditsPicture(const sContext& ctx);
 bool makeItemIcons(const sContext& ctx);
 bool makeParticlePictures(const sContext& ctx);
 bool makeSounds(const sContext& ctx);
+bool makeFootstepSounds(const sContext& ctx);
 bool makeMusic(const sContext& ctx);
 bool makeSettingsList(const sContext& ctx);
 bool makeCharacters(const sContext& ctx);

@@ -2,7 +2,7 @@
 // settings list into the game directory. Usage:
 //   make_content CONTENT_DIR GAME_DIR [--fonts DIR] [STEP...]
 // Steps: font menu hud credits icons particles sounds music settings characters landscapes
-// (default: all).
+// footsteps (default: all).
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -24,7 +24,7 @@ const sStep STEPS[] = {
     {"font", makeFontSheet},         {"menu", makeMenuPicture},      {"hud", makeHudPictures},
     {"credits", makeCreditsPicture}, {"icons", makeItemIcons},       {"particles", makeParticlePictures},
     {"sounds", makeSounds},          {"settings", makeSettingsList}, {"music", makeMusic},
-    {"characters", makeCharacters},  {"landscapes", makeLandscapes},
+    {"characters", makeCharacters},  {"landscapes", makeLandscapes}, {"footsteps", makeFootstepSounds},
 };
 
 bool openFonts(sContext& ctx) {
