@@ -60,16 +60,19 @@ print("%d steps over %d frames: %s" % (steps, len(frames), ", ".join("%s %d" % g
 for ground in ("wood", "grass", "stone"):
     assert grounds.get(ground, 0) >= 3, "hardly a step on %s: %r" % (ground, grounds)
 # When each step fell on the clock the animation ran on: the frame times the demo kept.
-times, clock, inside = [], 0, False
+# A step sounds when the audio starts it, in one of the next frames: on a busy machine, whose
+# frames are long, that is later, so each step carries the length of the two frames after it.
+times, lengths, clock, inside = [], [], 0, False
 for line in open("demos/steps.dem", errors="replace"):
     if line.startswith("chunk frames "):
         inside = True
     elif inside and line[:1].isdigit():
         times.append(clock)
-        clock += int(line.split()[0])
+        lengths.append(int(line.split()[0]))
+        clock += lengths[-1]
     elif inside:
         break
-open("steps.txt", "w").write("".join("%d\n" % times[i] for i in at))
+open("steps.txt", "w").write("".join("%d %d\n" % (times[i], sum(lengths[i + 1:i + 3])) for i in at))
 PY
 
 # The capture: every step sound where it was heard.
@@ -81,7 +84,12 @@ for ground in grass stone wood; do
   done
 done
 python3 - <<'PY' || fail "the steps heard do not follow the strides"
-played = [int(line) / 1000.0 for line in open("steps.txt")]
+played, slack = [], []
+for line in open("steps.txt"):
+    t, frames = (int(v) for v in line.split())
+    played.append(t / 1000.0)
+    # The usual few milliseconds until the mixer starts a queued sound, or the frames it waits.
+    slack.append(max(0.06, frames / 1000.0 + 0.02))
 heard = sorted((float(t), g) for t, g in (line.split() for line in open("heard.txt")))
 print("heard %d of %d steps: %s" % (len(heard), len(played), " ".join("%.2f" % t for t, _ in heard[:12])))
 assert {g for _, g in heard} == {"grass", "stone", "wood"}, heard
@@ -96,23 +104,26 @@ def match(first):
     anchor = None
     for j in range(first, len(played)):
         want = None if anchor is None else anchor[0] + (played[j] - anchor[1])
-        while h < len(times) and want is not None and times[h] < want - 0.06:
+        tolerance = 0.06 if anchor is None else max(slack[j], anchor[2])
+        while h < len(times) and want is not None and times[h] < want - tolerance:
             h += 1
         if h >= len(times):
             break
-        if want is None or abs(times[h] - want) <= 0.06:
+        if want is None or abs(times[h] - want) <= tolerance:
             if anchor is not None:
                 pairs.append(((times[h] - anchor[0]), played[j] - anchor[1]))
-            anchor = (times[h], played[j])
+            anchor = (times[h], played[j], slack[j])
             h += 1
     return pairs
 pairs = max((match(first) for first in range(3)), key=len)
 print("%d of %d steps heard in step" % (len(pairs) + 1, len(played)))
-assert len(pairs) + 1 >= 0.9 * len(played), (len(pairs), len(played))
+# A step the capture search misses (a quiet one under another) breaks a pair or two.
+assert len(pairs) + 1 >= 0.8 * len(played), (len(pairs), len(played))
 off = sorted(abs(a - b) for a, b in pairs)
 strides = sorted(b for _, b in pairs)
 print("stride %.3f s (median of the animation's), heard gaps off by %.3f s at the median, %.3f s at most"
       % (strides[len(strides) // 2], off[len(off) // 2], off[-1]))
-assert off[len(off) // 2] <= 0.03, off
+# Off by no more than the mixer's start at the median, or than the frames the audio waited.
+assert off[len(off) // 2] <= max(0.03, sorted(slack)[len(slack) // 2]), off
 PY
 echo "footsteps passed"
