@@ -30,9 +30,13 @@ void scaleMove(cSegment& m, float factor) {
 struct cBounds {
   cVector3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
 
+  // What std::fmin and std::fmax give (a NaN argument yields the other one), but inline: the
+  // library calls cost more than the rest of the triangle rejection.
+  static float minOf(float a, float b) { return (b < a || a != a) ? b : a; }
+  static float maxOf(float a, float b) { return (b > a || a != a) ? b : a; }
   void add(const cVector3& p) {
-    lo = cVector3(std::fmin(lo.x, p.x), std::fmin(lo.y, p.y), std::fmin(lo.z, p.z));
-    hi = cVector3(std::fmax(hi.x, p.x), std::fmax(hi.y, p.y), std::fmax(hi.z, p.z));
+    lo = cVector3(minOf(lo.x, p.x), minOf(lo.y, p.y), minOf(lo.z, p.z));
+    hi = cVector3(maxOf(hi.x, p.x), maxOf(hi.y, p.y), maxOf(hi.z, p.z));
   }
   void grow(float by) {
     lo -= cVector3(by, by, by);
@@ -53,7 +57,7 @@ bool triangleNear(const cVector3* v, const uint32_t* idx, const cBounds& shape) 
   tri.add(v[idx[1]]);
   tri.add(v[idx[2]]);
   const cVector3 extent = tri.hi - tri.lo;
-  tri.grow(TRIANGLE_SLACK * std::fmax(extent.x, std::fmax(extent.y, extent.z)) + BOUNDS_MARGIN);
+  tri.grow(TRIANGLE_SLACK * cBounds::maxOf(extent.x, cBounds::maxOf(extent.y, extent.z)) + BOUNDS_MARGIN);
   return tri.overlaps(shape);
 }
 
