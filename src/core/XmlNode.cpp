@@ -295,7 +295,7 @@ cXmlNode::~cXmlNode() {
 namespace {
 
 // Blocks for nodes in sizes of 16 bytes, cut from large pieces and kept for the next document
-// when their nodes go. With the address sanitizer on, every node is allocated on its own so
+// when their nodes go (the pieces stay with the program: as much as the largest tree took). With the address sanitizer on, every node is allocated on its own so
 // that a use after free is still caught.
 #if defined(__SANITIZE_ADDRESS__)
 #define MORROWGLEAM_XML_POOL 0
@@ -349,6 +349,7 @@ void* xmlPoolAllocate(size_t size) {
 
 void xmlPoolRelease(void* memory, size_t size) {
   if (!memory) return;
+  if (size == 0) size = 1;
   if (!MORROWGLEAM_XML_POOL || size > POOL_LARGEST) {
     ::operator delete(memory);
     return;
