@@ -119,4 +119,46 @@ void BM_MoveCharacterValley(benchmark::State& state) {
 }
 BENCHMARK(BM_MoveCharacterValley)->Unit(benchmark::kMicrosecond);
 
+// A crowd of walkers spread over a field that grows with it (one body per 25 square units, as
+// in a level copied many times), each asking to move every frame, without level geometry: the
+// cost of the bodies meeting each other. Arguments: bodies, broad phase on or off.
+void BM_CrowdStep(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  cCollisionWorld::destroy();
+  cCollisionWorld* world = cCollisionWorld::instance();
+  world->setEventSink(nullptr);
+  world->setBroadPhase(state.range(1) != 0);
+  std::vector<cBenchOwner> owners(static_cast<size_t>(count));
+  const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(count))));
+  for (int i = 0; i < count; ++i) {
+    const cVector3 foot(5.0f * static_cast<float>(i % side), 0.0f, 5.0f * static_cast<float>(i / side));
+    owners[static_cast<size_t>(i)].position = foot;
+    cCollisionBody body(cCapsule(cSegment(foot + cVector3(0, 1.4f, 0), foot), 0.4f), &owners[static_cast<size_t>(i)]);
+    body.flags = cCollisionBody::FLAG_SOLID | ((i % 3 == 0) ? cCollisionBody::FLAG_CHARACTER : 0u);
+    world->addBody(body);
+  }
+  int frame = 0;
+  for (auto _ : state) {
+    const float a = 0.05f * static_cast<float>(frame++);
+    for (int i = 0; i < count; ++i) {
+      cCollisionBody* body = owners[static_cast<size_t>(i)].body;
+      body->requestMove(cVector3(0.05f * std::cos(a + static_cast<float>(i)), 0.0f, 0.05f * std::sin(a + static_cast<float>(i))),
+                        body->flags, 0.0f);
+    }
+    world->step();
+  }
+  state.counters["per_body_us"] = benchmark::Counter(static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate |
+                                                                                   benchmark::Counter::kInvert);
+  cCollisionWorld::destroy();
+}
+BENCHMARK(BM_CrowdStep)
+    ->ArgNames({"bodies", "grid"})
+    ->Args({20, 0})
+    ->Args({20, 1})
+    ->Args({1000, 0})
+    ->Args({1000, 1})
+    ->Args({4000, 0})
+    ->Args({4000, 1})
+    ->Unit(benchmark::kMillisecond);
+
 }  // namespace

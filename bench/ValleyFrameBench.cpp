@@ -342,4 +342,62 @@ BENCHMARK(BM_ValleyCameraPath)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
+// The engine's own steps alone at a level's normal size and at 50 copies of it, each step
+// timed on its own: the CPU the game spends a frame before it draws anything.
+void BM_EngineFrame(benchmark::State& state) {
+  const int copies = static_cast<int>(state.range(0));
+  cSessionRig rig(WIDTH, HEIGHT);
+  if (!rig.windowed()) {
+    state.SkipWithError("needs a display");
+    return;
+  }
+  cGame* game = cGame::instance();
+  if (copies > 1) {
+    std::ifstream in("testlevel.xml", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    in.close();
+    std::filesystem::remove("testlevel.xml");
+    std::ofstream("testlevel.xml", std::ios::binary) << grownLevel(text.str(), copies, 0);
+  }
+  game->newGame("bench", "keys");
+  std::srand(1);
+  eGameState gameState = GS_PLAYING;
+  for (int i = 0; i < WARM_UP_FRAMES; ++i) {
+    game->animateModels(16, gameState);
+    cObjectManager::instance()->update(16, &gameState);
+    cCollisionWorld::instance()->step();
+    cEventQueue::instance()->process(&gameState);
+  }
+  using tClock = std::chrono::steady_clock;
+  double animate = 0, objects = 0, collision = 0, events = 0;
+  auto since = [](tClock::time_point& mark) {
+    const auto now = tClock::now();
+    const double ms = std::chrono::duration<double, std::milli>(now - mark).count();
+    mark = now;
+    return ms;
+  };
+  for (auto _ : state) {
+    auto mark = tClock::now();
+    game->animateModels(16, gameState);
+    animate += since(mark);
+    cObjectManager::instance()->update(16, &gameState);
+    objects += since(mark);
+    cCollisionWorld::instance()->step();
+    collision += since(mark);
+    cEventQueue::instance()->process(&gameState);
+    events += since(mark);
+    // Messages the steps leave for the overlay would pile up without a drawn frame.
+    cRenderer::instance()->beginFrame();
+  }
+  const double n = static_cast<double>(std::max<int64_t>(1, state.iterations()));
+  state.counters["animate_ms"] = animate / n;
+  state.counters["objects_ms"] = objects / n;
+  state.counters["collision_ms"] = collision / n;
+  state.counters["events_ms"] = events / n;
+  state.counters["objects"] = static_cast<double>(cObjectManager::instance()->count());
+  state.counters["bodies"] = static_cast<double>(cCollisionWorld::instance()->bodies().size());
+}
+BENCHMARK(BM_EngineFrame)->ArgName("copies")->Arg(1)->Arg(50)->Iterations(2000)->Unit(benchmark::kMillisecond);
+
 }  // namespace

@@ -15,11 +15,27 @@ constexpr size_t MAX_TOKEN = 255;
 
 cXmlNode::tFactory g_factories[2] = {nullptr, nullptr};
 
-bool isAlnum(unsigned char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
+// What each byte means to the reader, looked up once instead of compared one by one.
+constexpr uint8_t ENDS_TOKEN = 1;  // a blank, tab, ">" or "/" ends a token outside quotes
+constexpr uint8_t QUOTE = 2;
+constexpr uint8_t ENDS_TEXT = 4;  // "<", ">", tab, CR and LF interrupt a run of text
+constexpr uint8_t ALNUM = 8;
 
-bool endsToken(char c) { return c == ' ' || c == '\t' || c == '>' || c == '/'; }
+struct cByteClasses {
+  uint8_t of[256] = {};
+  constexpr cByteClasses() {
+    for (int c = 'a'; c <= 'z'; ++c) of[c] |= ALNUM;
+    for (int c = 'A'; c <= 'Z'; ++c) of[c] |= ALNUM;
+    for (int c = '0'; c <= '9'; ++c) of[c] |= ALNUM;
+    for (unsigned char c : {' ', '\t', '>', '/'}) of[c] |= ENDS_TOKEN;
+    of[static_cast<unsigned char>('"')] |= QUOTE;
+    for (unsigned char c : {'<', '>', '\t', '\r', '\n'}) of[c] |= ENDS_TEXT;
+  }
+};
+constexpr cByteClasses BYTES;
+
+uint8_t classOf(char c) { return BYTES.of[static_cast<unsigned char>(c)]; }
+bool isAlnum(unsigned char c) { return (BYTES.of[c] & ALNUM) != 0; }
 
 }  // namespace
 
@@ -85,15 +101,17 @@ class cXmlReader {
   // first. The character that ended it stays unread.
   bool token(const char*& start, size_t& length) {
     start = m_pos;
-    bool quoted = false;
     const char* p = m_pos;
-    for (; p < m_end; ++p) {
-      const char c = *p;
-      if (c == '"') {
-        quoted = !quoted;
-      } else if (!quoted && endsToken(c)) {
-        break;
+    while (p < m_end) {
+      const uint8_t kind = classOf(*p);
+      if (kind & ENDS_TOKEN) break;
+      if (kind & QUOTE) {
+        // Quoted: nothing ends the token before the closing quote.
+        const void* closing = std::memchr(p + 1, '"', static_cast<size_t>(m_end - p - 1));
+        p = closing ? static_cast<const char*>(closing) + 1 : m_end;
+        continue;
       }
+      ++p;
     }
     if (p == m_end) {
       m_pos = m_end;
@@ -105,10 +123,10 @@ class cXmlReader {
     return true;
   }
 
-  static void storeAttribute(cXmlNode& node, const char* tok, size_t length) {
+  void storeAttribute(const char* tok, size_t length) {
     const void* eqFound = std::memchr(tok, '=', length);
     if (!eqFound || eqFound == tok) {
-      node.attributes.append(tok, length, "TRUE", 4);
+      m_spans.push_back({tok, length, "TRUE", 4});
       return;
     }
     const char* eq = static_cast<const char*>(eqFound);
@@ -117,7 +135,7 @@ class cXmlReader {
     if (value < valueEnd && *value == '"') ++value;
     const void* quote = std::memchr(value, '"', static_cast<size_t>(valueEnd - value));
     if (quote) valueEnd = static_cast<const char*>(quote);
-    node.attributes.append(tok, static_cast<size_t>(eq - tok), value, static_cast<size_t>(valueEnd - value));
+    m_spans.push_back({tok, static_cast<size_t>(eq - tok), value, static_cast<size_t>(valueEnd - value)});
   }
 
   void skipComment() {
@@ -140,20 +158,21 @@ class cXmlReader {
       return -1;
     }
     node.name.assign(start, length);
+    m_spans.clear();
     while (m_pos < m_end) {
       const unsigned char c = static_cast<unsigned char>(*m_pos);
       if (c == '>') {
         ++m_pos;
-        node.attributes.settle();
+        node.attributes.assign(m_spans);
         return 1;
       }
       if (isAlnum(c)) {
         if (!token(start, length)) return -1;
-        storeAttribute(node, start, length);
+        storeAttribute(start, length);
       } else if (c == '/') {
         ++m_pos;
         node.hasChildren = false;
-        node.attributes.settle();
+        node.attributes.assign(m_spans);
         return skipPast('>') ? 0 : -1;
       } else {
         ++m_pos;
@@ -166,11 +185,7 @@ class cXmlReader {
   eContent content(cXmlNode& node) {
     while (m_pos < m_end) {
       const char* run = m_pos;
-      while (m_pos < m_end) {
-        const char c = *m_pos;
-        if (c == '<' || c == '>' || c == '\t' || c == '\r' || c == '\n') break;
-        ++m_pos;
-      }
+      while (m_pos < m_end && !(classOf(*m_pos) & ENDS_TEXT)) ++m_pos;
       if (m_pos > run) node.text.append(run, m_pos);
       if (m_pos == m_end) break;
       const char c = *m_pos++;
@@ -195,6 +210,8 @@ class cXmlReader {
 
   const char* m_pos;
   const char* m_end;
+  // The attributes of the start tag being read.
+  std::vector<cXmlAttributes::cSpan> m_spans;
 };
 
 namespace {
@@ -221,30 +238,40 @@ std::string& cXmlAttributes::operator[](const std::string& name) {
   return found->second;
 }
 
-void cXmlAttributes::append(const char* name, size_t nameLength, const char* value, size_t valueLength) {
-  if (m_entries.empty()) m_entries.reserve(4);
-  m_entries.emplace_back(std::piecewise_construct, std::forward_as_tuple(name, nameLength),
-                         std::forward_as_tuple(value, valueLength));
+namespace {
+
+// The order of std::string's operator<, on the document's bytes.
+bool nameBefore(const cXmlAttributes::cSpan& a, const cXmlAttributes::cSpan& b) {
+  const int c = std::memcmp(a.name, b.name, std::min(a.nameLength, b.nameLength));
+  return c < 0 || (c == 0 && a.nameLength < b.nameLength);
 }
 
-void cXmlAttributes::settle() {
-  if (m_entries.size() < 2) return;
-  if (m_entries.size() <= 16) {
-    // Insertion keeps entries of one name in the order they were written.
-    for (size_t i = 1; i < m_entries.size(); ++i) {
-      for (size_t j = i; j > 0 && entryBefore(m_entries[j], m_entries[j - 1]); --j) std::swap(m_entries[j], m_entries[j - 1]);
-    }
+bool sameName(const cXmlAttributes::cSpan& a, const cXmlAttributes::cSpan& b) {
+  return a.nameLength == b.nameLength && std::memcmp(a.name, b.name, a.nameLength) == 0;
+}
+
+}  // namespace
+
+void cXmlAttributes::assign(std::vector<cSpan>& spans) {
+  m_entries.clear();
+  if (spans.empty()) return;
+  // Stable: entries of one name keep the order they were written in.
+  if (spans.size() <= 16) {
+    for (size_t i = 1; i < spans.size(); ++i)
+      for (size_t j = i; j > 0 && nameBefore(spans[j], spans[j - 1]); --j) std::swap(spans[j], spans[j - 1]);
   } else {
-    std::stable_sort(m_entries.begin(), m_entries.end(), entryBefore);
+    std::stable_sort(spans.begin(), spans.end(), nameBefore);
   }
-  // Of entries with one name, the one written last stands.
   size_t kept = 0;
-  for (size_t i = 0; i < m_entries.size(); ++i) {
-    if (i + 1 < m_entries.size() && m_entries[i + 1].first == m_entries[i].first) continue;
-    if (kept != i) m_entries[kept] = std::move(m_entries[i]);
-    ++kept;
+  for (size_t i = 0; i < spans.size(); ++i)
+    if (i + 1 == spans.size() || !sameName(spans[i + 1], spans[i])) ++kept;
+  m_entries.reserve(kept);
+  // Of entries with one name, the one written last stands.
+  for (size_t i = 0; i < spans.size(); ++i) {
+    if (i + 1 < spans.size() && sameName(spans[i + 1], spans[i])) continue;
+    m_entries.emplace_back(std::piecewise_construct, std::forward_as_tuple(spans[i].name, spans[i].nameLength),
+                           std::forward_as_tuple(spans[i].value, spans[i].valueLength));
   }
-  m_entries.resize(kept);
 }
 
 cXmlNode::~cXmlNode() {
@@ -256,7 +283,7 @@ cXmlNode::~cXmlNode() {
   }
   // Deeper down, children are taken apart one level at a time: every node reaches its own
   // destructor with no children left.
-  std::vector<std::unique_ptr<cXmlNode>> pending = std::move(children);
+  tChildren pending = std::move(children);
   while (!pending.empty()) {
     std::unique_ptr<cXmlNode> node = std::move(pending.back());
     pending.pop_back();
@@ -264,6 +291,78 @@ cXmlNode::~cXmlNode() {
     node->children.clear();
   }
 }
+
+namespace {
+
+// Blocks for nodes in sizes of 16 bytes, cut from large pieces and kept for the next document
+// when their nodes go (the pieces stay with the program: as much as the largest tree took). With the address sanitizer on, every node is allocated on its own so
+// that a use after free is still caught.
+#if defined(__SANITIZE_ADDRESS__)
+#define MORROWGLEAM_XML_POOL 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MORROWGLEAM_XML_POOL 0
+#endif
+#endif
+#ifndef MORROWGLEAM_XML_POOL
+#define MORROWGLEAM_XML_POOL 1
+#endif
+
+constexpr size_t POOL_GRAIN = 16;
+constexpr size_t POOL_LARGEST = 512;
+constexpr size_t POOL_PIECE = 64 * 1024;
+
+struct cFreeBlock {
+  cFreeBlock* next;
+};
+
+struct cNodePool {
+  cFreeBlock* free[POOL_LARGEST / POOL_GRAIN + 1];
+  char* piece;
+  size_t left;
+};
+
+// Each thread keeps its own; a node may go back to another thread's.
+thread_local cNodePool t_pool = {};
+
+}  // namespace
+
+void* xmlPoolAllocate(size_t size) {
+  if (size == 0) size = 1;
+  if (!MORROWGLEAM_XML_POOL || size > POOL_LARGEST) return ::operator new(size);
+  const size_t grains = (size + POOL_GRAIN - 1) / POOL_GRAIN;
+  cNodePool& pool = t_pool;
+  if (cFreeBlock* block = pool.free[grains]) {
+    pool.free[grains] = block->next;
+    return block;
+  }
+  const size_t bytes = grains * POOL_GRAIN;
+  if (pool.left < bytes) {
+    pool.piece = static_cast<char*>(::operator new(POOL_PIECE));
+    pool.left = POOL_PIECE;
+  }
+  void* block = pool.piece;
+  pool.piece += bytes;
+  pool.left -= bytes;
+  return block;
+}
+
+void xmlPoolRelease(void* memory, size_t size) {
+  if (!memory) return;
+  if (size == 0) size = 1;
+  if (!MORROWGLEAM_XML_POOL || size > POOL_LARGEST) {
+    ::operator delete(memory);
+    return;
+  }
+  const size_t grains = (size + POOL_GRAIN - 1) / POOL_GRAIN;
+  cFreeBlock* block = static_cast<cFreeBlock*>(memory);
+  block->next = t_pool.free[grains];
+  t_pool.free[grains] = block;
+}
+
+void* cXmlNode::operator new(size_t size) { return xmlPoolAllocate(size); }
+
+void cXmlNode::operator delete(void* memory, size_t size) { xmlPoolRelease(memory, size); }
 
 void cXmlNode::registerFlavour(int32_t flavour, tFactory factory) {
   if (flavour >= 0 && flavour < 2) g_factories[flavour] = factory;

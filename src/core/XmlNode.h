@@ -9,12 +9,39 @@
 
 class cXmlReader;
 
+// Blocks of up to a few hundred bytes for the tree's nodes and attribute lists, kept for the
+// next document when they are given back.
+void* xmlPoolAllocate(size_t size);
+void xmlPoolRelease(void* memory, size_t size);
+
+template <typename T>
+struct cXmlPoolAllocator {
+  using value_type = T;
+  cXmlPoolAllocator() = default;
+  template <typename U>
+  cXmlPoolAllocator(const cXmlPoolAllocator<U>&) {}
+  T* allocate(size_t n) { return static_cast<T*>(xmlPoolAllocate(n * sizeof(T))); }
+  void deallocate(T* p, size_t n) { xmlPoolRelease(p, n * sizeof(T)); }
+  template <typename U>
+  bool operator==(const cXmlPoolAllocator<U>&) const { return true; }
+  template <typename U>
+  bool operator!=(const cXmlPoolAllocator<U>&) const { return false; }
+};
+
 // The attributes of one element, ordered by name like a map but kept in one block: elements
 // carry a handful each, and a level holds thousands of elements.
 class cXmlAttributes {
  public:
   using tEntry = std::pair<std::string, std::string>;
-  using const_iterator = std::vector<tEntry>::const_iterator;
+  using tEntries = std::vector<tEntry, cXmlPoolAllocator<tEntry>>;
+  using const_iterator = tEntries::const_iterator;
+  // One attribute as the reader found it in the document.
+  struct cSpan {
+    const char* name;
+    size_t nameLength;
+    const char* value;
+    size_t valueLength;
+  };
 
   const_iterator begin() const { return m_entries.begin(); }
   const_iterator end() const { return m_entries.end(); }
@@ -27,11 +54,11 @@ class cXmlAttributes {
 
  private:
   friend class cXmlReader;
-  // Appends without ordering; `settle` then orders the entries, the last of a name winning.
-  void append(const char* name, size_t nameLength, const char* value, size_t valueLength);
-  void settle();
+  // Takes the attributes of one start tag in the order written: ordered by name, the last of a
+  // name winning, each string made once.
+  void assign(std::vector<cSpan>& spans);
 
-  std::vector<tEntry> m_entries;
+  tEntries m_entries;
 };
 
 // One element of a hand-written XML document, read by the game's own lenient reader:
@@ -45,6 +72,11 @@ class cXmlNode {
   virtual ~cXmlNode();
   cXmlNode(const cXmlNode&) = delete;
   cXmlNode& operator=(const cXmlNode&) = delete;
+
+  // Nodes (of every flavour) come from blocks kept for them: a level makes tens of thousands
+  // and takes them apart all at once, which the general allocator does slowly.
+  static void* operator new(size_t size);
+  static void operator delete(void* memory, size_t size);
 
   // Reads the file into this node as the document's root. 0 on success, -1 on failure
   // (missing file, no "<", or the file ends inside an element).
@@ -64,7 +96,8 @@ class cXmlNode {
 
   int32_t flavour = FLAVOUR_XML;
   std::string text;
-  std::vector<std::unique_ptr<cXmlNode>> children;
+  using tChildren = std::vector<std::unique_ptr<cXmlNode>, cXmlPoolAllocator<std::unique_ptr<cXmlNode>>>;
+  tChildren children;
   cXmlAttributes attributes;
   bool hasChildren = false;
   std::string name;

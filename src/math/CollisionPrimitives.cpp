@@ -202,12 +202,16 @@ bool boxesApart(const cCapsule& a, const cCapsule& b) {
 
 bool bodiesOverlap(const cCapsule& a, const cCapsule& b) {
   if (boxesApart(a, b)) return false;
+  // The far-pair rejection on the shapes as given: lengths as update() would find them, but no
+  // copy and no normalising until the pair is near enough for the segment test.
+  const float lengthA = cVector3::length(a.end - a.start);
+  const float lengthB = cVector3::length(b.end - b.start);
+  const cVector3 gap = a.start - b.start;
+  const float reach = lengthA + lengthB + a.radius + b.radius;
+  if (cVector3::dot(gap, gap) > reach * reach) return false;
   cCapsule ua = a, ub = b;
   ua.update();
   ub.update();
-  const cVector3 gap = ua.start - ub.start;
-  const float reach = ua.length + ub.length + ua.radius + ub.radius;
-  if (cVector3::dot(gap, gap) > reach * reach) return false;
   const float radii = ua.radius + ub.radius;
   return closestPointsSegments(ua, ub).distanceSq < radii * radii;
 }

@@ -30,9 +30,13 @@ void scaleMove(cSegment& m, float factor) {
 struct cBounds {
   cVector3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
 
+  // What std::fmin and std::fmax give (a NaN argument yields the other one), but inline: the
+  // library calls cost more than the rest of the triangle rejection.
+  static float minOf(float a, float b) { return (b < a || a != a) ? b : a; }
+  static float maxOf(float a, float b) { return (b > a || a != a) ? b : a; }
   void add(const cVector3& p) {
-    lo = cVector3(std::fmin(lo.x, p.x), std::fmin(lo.y, p.y), std::fmin(lo.z, p.z));
-    hi = cVector3(std::fmax(hi.x, p.x), std::fmax(hi.y, p.y), std::fmax(hi.z, p.z));
+    lo = cVector3(minOf(lo.x, p.x), minOf(lo.y, p.y), minOf(lo.z, p.z));
+    hi = cVector3(maxOf(hi.x, p.x), maxOf(hi.y, p.y), maxOf(hi.z, p.z));
   }
   void grow(float by) {
     lo -= cVector3(by, by, by);
@@ -53,7 +57,7 @@ bool triangleNear(const cVector3* v, const uint32_t* idx, const cBounds& shape) 
   tri.add(v[idx[1]]);
   tri.add(v[idx[2]]);
   const cVector3 extent = tri.hi - tri.lo;
-  tri.grow(TRIANGLE_SLACK * std::fmax(extent.x, std::fmax(extent.y, extent.z)) + BOUNDS_MARGIN);
+  tri.grow(TRIANGLE_SLACK * cBounds::maxOf(extent.x, cBounds::maxOf(extent.y, extent.z)) + BOUNDS_MARGIN);
   return tri.overlaps(shape);
 }
 
@@ -200,6 +204,7 @@ void cCollisionWorld::relink() {
 
 void cCollisionWorld::addBody(const cCollisionBody& body) {
   m_bodies.push_back(body);
+  m_grid.invalidate();
   relink();
 }
 
@@ -208,23 +213,51 @@ void cCollisionWorld::removeBody(const cCollisionBody* body) {
     if (&m_bodies[i] != body) continue;
     if (m_bodies[i].owner) m_bodies[i].owner->linkCollisionBody(nullptr);
     m_bodies.erase(m_bodies.begin() + static_cast<std::ptrdiff_t>(i));
+    m_grid.invalidate();
     relink();
     return;
   }
 }
 
 void cCollisionWorld::step() {
+  // Bodies may have been moved or reshaped since the last step.
+  if (m_broadPhase) m_grid.refreshAll(m_bodies);
+  m_stepping = true;
   for (size_t i = 0; i < m_bodies.size(); ++i)
     if (m_bodies[i].flags & cCollisionBody::FLAG_CHARACTER) pushOutOfSolids(i);
   // Bodies resolved earlier in the step are met at their new places.
   for (size_t i = 0; i < m_bodies.size(); ++i) {
     if (!m_bodies[i].pending) continue;
+    m_handlerRan = false;
     if (m_bodies[i].flags & cCollisionBody::FLAG_CHARACTER) {
       moveCharacter(i);
     } else {
       moveSimple(i);
     }
+    if (!m_broadPhase) continue;
+    if (m_handlerRan || !m_grid.matches(m_bodies)) {
+      m_grid.refreshAll(m_bodies);
+    } else {
+      m_grid.refresh(i, m_bodies[i].capsule);
+    }
   }
+  m_stepping = false;
+}
+
+void cCollisionWorld::notify(size_t i, const cVector3& vector) {
+  m_handlerRan = true;
+  m_bodies[i].notifyOwner(vector);
+}
+
+void cCollisionWorld::collectCandidates(const cCapsule& capsule) {
+  m_candidates.clear();
+  if (!m_broadPhase) {
+    for (size_t j = 0; j < m_bodies.size(); ++j) m_candidates.push_back(static_cast<uint32_t>(j));
+    return;
+  }
+  // Outside a step nothing says what moved since.
+  if (!m_stepping || !m_grid.matches(m_bodies)) m_grid.refreshAll(m_bodies);
+  m_grid.query(capsule, m_candidates);
 }
 
 void cCollisionWorld::collectFor(const cCollisionBody& body) {
@@ -277,7 +310,7 @@ void cCollisionWorld::moveCharacter(size_t i) {
   if (tDown > SWEEP_BLOCKED) test.translate(down.start, down.end, tDown * SWEEP_TRAVEL);
 
   if (touchBodies(i, test)) {
-    m_bodies[i].notifyOwner(-m.start);
+    notify(i, -m.start);
     return;
   }
   m_bodies[i].airborne = tDown >= GROUND_PROBE;
@@ -292,7 +325,7 @@ void cCollisionWorld::moveCharacter(size_t i) {
     test.start = m_bodies[i].capsule.start;
     test.end = m_bodies[i].capsule.end;
     const float t = sweepCapsule(test, m, m_models, wallNormal);
-    m_bodies[i].notifyOwner(slide ? groundNormal : wallNormal);
+    notify(i, slide ? groundNormal : wallNormal);
     // The handler may have added bodies: look the body up again.
     cCollisionBody& body = m_bodies[i];
     if (t > SWEEP_BLOCKED) {
@@ -304,7 +337,7 @@ void cCollisionWorld::moveCharacter(size_t i) {
     return;
   }
 
-  if (tMove < 1.0f && m.start.y > 0.0f) m_bodies[i].notifyOwner(wallNormal);
+  if (tMove < 1.0f && m.start.y > 0.0f) notify(i, wallNormal);
   cCollisionBody& body = m_bodies[i];
   const cSegment travelled(test.start - body.capsule.start, test.end - body.capsule.end);
   body.applyMove(travelled);
@@ -376,8 +409,11 @@ float axisGap(const cCapsule& a, const cCapsule& b) {
 
 bool cCollisionWorld::touchBodies(size_t i, const cCapsule& capsule) {
   const bool walker = (m_bodies[i].flags & cCollisionBody::FLAG_CHARACTER) != 0;
-  for (size_t j = 0; j < m_bodies.size(); ++j) {
-    if (j == i) continue;
+  // Bodies left out by the broad phase are those whose boxes miss the capsule's, which
+  // bodiesOverlap turns down first anyway: the answers and events stay in array order.
+  collectCandidates(capsule);
+  for (const uint32_t j : m_candidates) {
+    if (j == i || j >= m_bodies.size()) continue;
     cCollisionBody& other = m_bodies[j];
     if (!other.owner || !other.owner->controllerEnabled()) continue;
     if (other.flags & cCollisionBody::FLAG_IGNORED) continue;
@@ -407,8 +443,9 @@ void cCollisionWorld::pushOutOfSolids(size_t i) {
   cCollisionBody& body = m_bodies[i];
   if (!body.owner || !body.owner->controllerEnabled()) return;
   cVector3 push;
-  for (size_t j = 0; j < m_bodies.size(); ++j) {
-    if (j == i) continue;
+  collectCandidates(body.capsule);
+  for (const uint32_t j : m_candidates) {
+    if (j == i || j >= m_bodies.size()) continue;
     const cCollisionBody& other = m_bodies[j];
     if (!(other.flags & cCollisionBody::FLAG_SOLID) || (other.flags & cCollisionBody::FLAG_IGNORED)) continue;
     if (!other.owner || !other.owner->controllerEnabled()) continue;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "math/BodyGrid.h"
 #include "math/CollisionBody.h"
 #include "math/Geometry.h"
 #include "render/Octree.h"
@@ -48,6 +49,9 @@ class cCollisionWorld {
   const std::string& loadedName() const { return m_loadedName; }
   std::vector<cCollisionBody>& bodies() { return m_bodies; }
   void setEventSink(tEventSink sink);
+  // Off, every body is tested against every other as in the plain definition of the step; the
+  // tests compare the two.
+  void setBroadPhase(bool on) { m_broadPhase = on; }
 
  private:
   cCollisionWorld();
@@ -55,6 +59,9 @@ class cCollisionWorld {
   void post(int type, cController* first, cController* second);
   void collectFor(const cCollisionBody& body);
   void pushOutOfSolids(size_t index);
+  // The bodies that may meet the capsule, ascending, in m_candidates.
+  void collectCandidates(const cCapsule& capsule);
+  void notify(size_t index, const cVector3& vector);
 
   tEventSink m_events;
   cOctree m_geometry;
@@ -62,6 +69,13 @@ class cCollisionWorld {
   std::string m_loadedName;
   // Reused between movements so the broad phase does not allocate every frame.
   cModelList m_models;
+  cBodyGrid m_grid;
+  std::vector<uint32_t> m_candidates;
+  bool m_broadPhase = true;
+  // Within step() the grid follows every movement the world makes itself; the owners' handlers
+  // may move bodies too, so after one has run every body is looked at again.
+  bool m_stepping = false;
+  bool m_handlerRan = false;
 };
 
 #endif

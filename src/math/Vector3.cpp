@@ -7,26 +7,6 @@ bool cVector3::approxEquals(const cVector3& a, const cVector3& b) {
   return std::fabs(a.x - b.x) < 0.001f && std::fabs(a.y - b.y) < 0.001f && std::fabs(a.z - b.z) < 0.001f;
 }
 
-float cVector3::dot(const cVector3& a, const cVector3& b) {
-  return static_cast<float>(static_cast<double>(a.x) * b.x + static_cast<double>(a.y) * b.y +
-                            static_cast<double>(a.z) * b.z);
-}
-
-cVector3 cVector3::cross(const cVector3& a, const cVector3& b) {
-  return cVector3(static_cast<float>(static_cast<double>(a.y) * b.z - static_cast<double>(a.z) * b.y),
-                  static_cast<float>(static_cast<double>(a.z) * b.x - static_cast<double>(a.x) * b.z),
-                  static_cast<float>(static_cast<double>(a.x) * b.y - static_cast<double>(a.y) * b.x));
-}
-
-float cVector3::length(const cVector3& a) {
-  return static_cast<float>(
-      std::sqrt(static_cast<double>(a.x) * a.x + static_cast<double>(a.y) * a.y + static_cast<double>(a.z) * a.z));
-}
-
-cVector3 cVector3::normalized(const cVector3& a) { return a / length(a); }
-
-void cVector3::normalize(cVector3& a) { a /= length(a); }
-
 int signOf(float f) {
   if (f > 0.0f) return 1;
   if (f == 0.0f) return 0;

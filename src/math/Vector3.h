@@ -1,6 +1,7 @@
 #ifndef MORROWGLEAM_MATH_VECTOR3_H
 #define MORROWGLEAM_MATH_VECTOR3_H
 
+#include <cmath>
 #include <string>
 
 constexpr float DEG_TO_RAD = 0.017453292f;
@@ -29,11 +30,23 @@ struct cVector3 {
   cVector3& operator/=(float s) { return *this = *this / s; }
 
   static bool approxEquals(const cVector3& a, const cVector3& b);
-  static float dot(const cVector3& a, const cVector3& b);
-  static cVector3 cross(const cVector3& a, const cVector3& b);
-  static float length(const cVector3& a);
-  static cVector3 normalized(const cVector3& a);
-  static void normalize(cVector3& a);
+  // Sums of products in double precision, rounded once; inline, since the collision tests
+  // call them for every triangle they look at.
+  static float dot(const cVector3& a, const cVector3& b) {
+    return static_cast<float>(static_cast<double>(a.x) * b.x + static_cast<double>(a.y) * b.y +
+                              static_cast<double>(a.z) * b.z);
+  }
+  static cVector3 cross(const cVector3& a, const cVector3& b) {
+    return cVector3(static_cast<float>(static_cast<double>(a.y) * b.z - static_cast<double>(a.z) * b.y),
+                    static_cast<float>(static_cast<double>(a.z) * b.x - static_cast<double>(a.x) * b.z),
+                    static_cast<float>(static_cast<double>(a.x) * b.y - static_cast<double>(a.y) * b.x));
+  }
+  static float length(const cVector3& a) {
+    return static_cast<float>(
+        std::sqrt(static_cast<double>(a.x) * a.x + static_cast<double>(a.y) * a.y + static_cast<double>(a.z) * a.z));
+  }
+  static cVector3 normalized(const cVector3& a) { return a / length(a); }
+  static void normalize(cVector3& a) { a /= length(a); }
 };
 
 inline cVector3 operator*(float s, const cVector3& a) { return a * s; }

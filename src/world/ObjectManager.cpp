@@ -55,7 +55,6 @@ void cObjectManager::update(uint32_t elapsedMs, eGameState* state) {
   }
   while (!m_addQueue.empty()) {
     m_objects.push_back(std::move(m_addQueue.back()));
-    m_namesStale = true;
     m_addQueue.pop_back();
   }
 }
@@ -228,14 +227,17 @@ void cObjectManager::destroyObject(cWorldObject* object) {
   }
   if (object->controller()) cEventQueue::instance()->dropEventsOf(object->controller());
   if (object == m_player) m_player = nullptr;
+  const size_t index = static_cast<size_t>(found - m_objects.begin());
+  if (index < m_firstUnnamed) {
+    unindexName(object);
+    --m_firstUnnamed;
+  }
   // The body leaves the collision world in the object's destructor.
   m_objects.erase(found);
-  m_namesStale = true;
 }
 
 cWorldObject* cObjectManager::add(std::unique_ptr<cWorldObject> object) {
   m_objects.push_back(std::move(object));
-  m_namesStale = true;
   return m_objects.back().get();
 }
 
@@ -244,8 +246,10 @@ void cObjectManager::clear() {
     cWorldObject* last = m_objects.back().get();
     if (isDrawable(last)) last->releaseModel();
     m_objects.pop_back();
-    m_namesStale = true;
   }
+  m_names.clear();
+  m_filedAs.clear();
+  m_firstUnnamed = 0;
   // Objects queued during the last level's frame belong to it, models and all.
   m_addQueue.clear();
   m_destroyQueue.clear();
@@ -262,20 +266,64 @@ const cCmlNode* scriptedElement(const cWorldObject& object) {
 
 }  // namespace
 
-// Reactions ask for named points every frame; the names are indexed once per change of the
-// object list, so a lookup costs the same in a level of any size. Of objects sharing a name,
-// the first in the list answers.
+// Reactions ask for named points every frame, so a lookup is one hash probe whatever the size
+// of the level; the index follows the list object by object as it grows and shrinks.
 cWorldObject* cObjectManager::findByName(int32_t hash) const {
-  if (m_namesStale) {
-    m_names.clear();
-    for (const auto& object : m_objects) {
-      const cCmlNode* element = scriptedElement(*object);
-      if (element) m_names.emplace(element->key, object.get());
-    }
-    m_namesStale = false;
-  }
+  indexNewNames();
   const auto found = m_names.find(hash);
-  return found == m_names.end() ? nullptr : found->second;
+  if (found == m_names.end()) return nullptr;
+  cWorldObject* first = found->second.front();
+  const cCmlNode* element = scriptedElement(*first);
+  if (element && element->key == hash) return first;
+  // Someone gave the object another name or controller without saying so: file everything anew.
+  rebuildNames();
+  const auto again = m_names.find(hash);
+  return again == m_names.end() ? nullptr : again->second.front();
+}
+
+void cObjectManager::renamed(cWorldObject* object) {
+  indexNewNames();
+  const auto at = std::find_if(m_objects.begin(), m_objects.end(),
+                               [object](const std::unique_ptr<cWorldObject>& o) { return o.get() == object; });
+  if (at == m_objects.end()) return;
+  unindexName(object);
+  const cCmlNode* element = scriptedElement(*object);
+  if (!element) return;
+  // Among the others of the same name it goes where it stands in the list.
+  std::vector<cWorldObject*>& sameName = m_names[element->key];
+  auto place = sameName.begin();
+  for (auto it = m_objects.begin(); it != at && place != sameName.end(); ++it)
+    if (it->get() == *place) ++place;
+  sameName.insert(place, object);
+  m_filedAs[object] = element->key;
+}
+
+void cObjectManager::indexNewNames() const {
+  for (; m_firstUnnamed < m_objects.size(); ++m_firstUnnamed) {
+    cWorldObject* object = m_objects[m_firstUnnamed].get();
+    const cCmlNode* element = scriptedElement(*object);
+    if (!element) continue;
+    m_names[element->key].push_back(object);
+    m_filedAs[object] = element->key;
+  }
+}
+
+void cObjectManager::unindexName(const cWorldObject* object) const {
+  const auto filed = m_filedAs.find(object);
+  if (filed == m_filedAs.end()) return;
+  const auto name = m_names.find(filed->second);
+  m_filedAs.erase(filed);
+  if (name == m_names.end()) return;
+  std::vector<cWorldObject*>& objects = name->second;
+  objects.erase(std::remove(objects.begin(), objects.end(), object), objects.end());
+  if (objects.empty()) m_names.erase(name);
+}
+
+void cObjectManager::rebuildNames() const {
+  m_names.clear();
+  m_filedAs.clear();
+  m_firstUnnamed = 0;
+  indexNewNames();
 }
 
 bool cObjectManager::isCandidate(const cWorldObject* object, const cWorldObject* excluded) const {

@@ -81,8 +81,11 @@ class cObjectManager {
   // at the end of this frame's update.
   cWorldObject* spawnProjectile(const cItemDef* definition, const cVector3& position, const cVector3& velocity);
 
-  // The scripted object whose element's key hashes to the name; null if none.
+  // The scripted object whose element's key hashes to the name; null if none. Of objects
+  // sharing a name, the first in the list answers.
   cWorldObject* findByName(int32_t hash) const;
+  // Files the object again under its current name after its controller or its element changed.
+  void renamed(cWorldObject* object);
   cWorldObject* findTouching(const cWorldObject* object) const;
   cWorldObject* firstHitBySegment(const cWorldObject* excluded, cSegment segment) const;
   cWorldObject* findInSphere(const cWorldObject* excluded, const cSphere& sphere) const;
@@ -109,9 +112,18 @@ class cObjectManager {
   static void drawDarkening();
 
   std::vector<cShadowClip> m_volumeClips;
-  // Scripted objects by the hash of their element's name, rebuilt after the list changes.
-  mutable std::unordered_map<int32_t, cWorldObject*> m_names;
-  mutable bool m_namesStale = true;
+  // Objects joining the list are named at the next lookup (their element may be set after
+  // they join); objects leaving it are struck off at once.
+  void indexNewNames() const;
+  void unindexName(const cWorldObject* object) const;
+  void rebuildNames() const;
+
+  // Scripted objects by the hash of their element's name, each name's objects in list order,
+  // and the name each object is filed under.
+  mutable std::unordered_map<int32_t, std::vector<cWorldObject*>> m_names;
+  mutable std::unordered_map<const cWorldObject*, int32_t> m_filedAs;
+  // Objects at and after this index of the list have not been filed yet.
+  mutable size_t m_firstUnnamed = 0;
 
   std::vector<std::unique_ptr<cWorldObject>> m_objects;
   std::vector<cWorldObject*> m_destroyQueue;

@@ -76,6 +76,54 @@ TEST_F(ObjectManagerTest, FindByNameFollowsTheListAsItChanges) {
   EXPECT_EQ(manager->findByName(cmlHash("door")), nullptr);
 }
 
+TEST_F(ObjectManagerTest, FindByNameAfterDestroyAndRename) {
+  cCmlNode& root =
+      load("<level><object name=door/><object name=door/><object name=lamp/><object name=gate/></level>");
+  cObjectManager* manager = cObjectManager::instance();
+  cWorldObject* a = addObject(cVector3(0, 0, 0), 1.0f);
+  cWorldObject* b = addObject(cVector3(1, 0, 0), 1.0f);
+  cWorldObject* c = addObject(cVector3(2, 0, 0), 1.0f);
+  controllerOf(a)->element = root.child(0);
+  controllerOf(b)->element = root.child(1);
+  controllerOf(c)->element = root.child(1);
+  EXPECT_EQ(manager->findByName(cmlHash("door")), a);
+
+  // The middle one of three doors goes: the first still answers; then the first goes too.
+  manager->destroyObject(b);
+  EXPECT_EQ(manager->findByName(cmlHash("door")), a);
+  manager->destroyObject(a);
+  EXPECT_EQ(manager->findByName(cmlHash("door")), c);
+
+  // The last door becomes the lamp: no door is left.
+  controllerOf(c)->element = root.child(2);
+  manager->renamed(c);
+  EXPECT_EQ(manager->findByName(cmlHash("door")), nullptr);
+  EXPECT_EQ(manager->findByName(cmlHash("lamp")), c);
+
+  // A renamed object that stands before another of its new name is the one that answers.
+  cWorldObject* d = addObject(cVector3(3, 0, 0), 1.0f);
+  controllerOf(d)->element = root.child(3);
+  EXPECT_EQ(manager->findByName(cmlHash("gate")), d);
+  controllerOf(c)->element = root.child(3);
+  manager->renamed(c);
+  EXPECT_EQ(manager->findByName(cmlHash("gate")), c);
+  EXPECT_EQ(manager->findByName(cmlHash("lamp")), nullptr);
+
+  // Renamed without a word, the first of a name is still not found under its old one.
+  controllerOf(c)->element = root.child(2);
+  EXPECT_EQ(manager->findByName(cmlHash("gate")), d);
+  EXPECT_EQ(manager->findByName(cmlHash("lamp")), c);
+
+  // One destroyed before any lookup named it is never found; the destroyed are never answered.
+  cWorldObject* e = addObject(cVector3(4, 0, 0), 1.0f);
+  controllerOf(e)->element = root.child(0);
+  manager->destroyObject(e);
+  EXPECT_EQ(manager->findByName(cmlHash("door")), nullptr);
+  manager->destroyObject(d);
+  EXPECT_EQ(manager->findByName(cmlHash("gate")), nullptr);
+  EXPECT_EQ(manager->count(), 1u);
+}
+
 TEST_F(ObjectManagerTest, FindTouchingSkipsItselfAndInactiveObjects) {
   cWorldObject* a = addObject(cVector3(0, 0, 0), 1.0f);
   cWorldObject* sleeping = addObject(cVector3(0.5f, 0, 0), 1.0f);
