@@ -14,6 +14,7 @@
 #include "render/GlExtensions.h"
 #include "render/MaterialTable.h"
 #include "render/Model.h"
+#include "render/ParticleSystem.h"
 #include "render/Renderer.h"
 #include "render/TextureSource.h"
 
@@ -162,6 +163,8 @@ void applyWaves(cMesh& mesh, std::vector<float>& colours, const float* tableA, c
 
 cEnvironment::cEnvironment() { fillWaveTables(); }
 
+cEnvironment::~cEnvironment() = default;
+
 void cEnvironment::fillWaveTables() {
   for (int k = 0; k < WAVE_TABLE_SIZE; ++k) {
     m_waveTableA[k] = WAVE_HEIGHT_A * std::cos(static_cast<float>(k) * PI / WAVE_PERIOD_A);
@@ -177,6 +180,8 @@ int cEnvironment::load(const char* fileName) {
   water = cMesh();
   hasWater = false;
   m_waterColours.clear();
+  fires.clear();
+  m_fireSystems.clear();
 
   std::vector<uint8_t> bytes;
   if (!cByteReader::readFile(fileName, bytes)) {
@@ -199,6 +204,19 @@ int cEnvironment::load(const char* fileName) {
     cLogMgr::instance()->error("Environment file %s is corrupt", fileName);
     return -1;
   }
+  // The fires are optional: a file that ends after its meshes has none.
+  std::vector<cVector3> places;
+  uint32_t fireCount = 0;
+  if (in.remaining() > 0) {
+    if (!in.u32(fireCount) || fireCount > MAX_FIRES || !in.fits(fireCount, 12)) {
+      cLogMgr::instance()->error("Environment file %s places fires it does not hold", fileName);
+      fireCount = 0;
+    }
+    for (uint32_t k = 0; k < fireCount; ++k) {
+      cVector3 at;
+      if (in.f32(at.x) && in.f32(at.y) && in.f32(at.z)) places.push_back(at);
+    }
+  }
 
   lightPosition = light;
   waterSize = size;
@@ -210,6 +228,7 @@ int cEnvironment::load(const char* fileName) {
   backdrop = std::move(meshes[0]);
   layeredBackdrop = std::move(meshes[1]);
   water = std::move(meshes[2]);
+  fires = std::move(places);
   if (hasWater) {
     fillWaveTables();
     m_waveCounter = 0;
@@ -238,6 +257,10 @@ int cEnvironment::save(const char* fileName) const {
   out.u8(waveDelay);
   writeCpmMaterials(out, table, fileName);
   for (const cMesh& mesh : model.meshes) writeCpmMesh(out, mesh, table.find(mesh));
+  if (!fires.empty()) {
+    out.u32(static_cast<uint32_t>(fires.size()));
+    for (const cVector3& at : fires) writeVector(out, at);
+  }
   if (!out.save(fileName)) {
     cLogMgr::instance()->error("Failed to write environment file %s", fileName);
     return -1;
@@ -255,6 +278,7 @@ void cEnvironment::update() {
     animateWater();
     if (draw) drawWater();
   }
+  if (draw) drawFires();
   applyKillHeight();
   environmentMesh::scrollTexCoords(layeredBackdrop, DRIFT_U, 0.0f);
 }
@@ -282,6 +306,18 @@ void cEnvironment::drawWater() const {
   environmentMesh::drawVertexColoured(water, m_waterColours);
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
+}
+
+void cEnvironment::drawFires() {
+  if (m_fireSystems.size() != fires.size()) {
+    m_fireSystems.clear();
+    for (size_t k = 0; k < fires.size(); ++k)
+      m_fireSystems.push_back(std::make_unique<cFireSystem>(fires[k], static_cast<uint32_t>(k + 1)));
+  }
+  for (auto& fire : m_fireSystems) {
+    fire->update(1.0f);
+    fire->draw();
+  }
 }
 
 void cEnvironment::applyKillHeight() {

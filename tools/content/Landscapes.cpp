@@ -16,6 +16,7 @@
 #include "LevelMesh.h"
 #include "LevelTextures.h"
 #include "Random.h"
+#include "SkyLayout.h"
 
 namespace {
 
@@ -45,7 +46,11 @@ struct sLighting {
   std::vector<sPointLight> lights;
   sV3 sun = normalised(v3(0.5f, 0.8f, 0.3f));
   float sunStrength = 0.65f, ambient = 0.4f;
+  // The colours of the direct light and of the light from the sky.
+  sColour sunColour = {1.0f, 0.97f, 0.9f, 1}, skyColour = {1.0f, 1.0f, 1.05f, 1};
 };
+
+sV3 toV3(const skyLayout::sDirection& d) { return normalised(v3(d.x, d.y, d.z)); }
 
 void boxOccluder(sLighting& l, sV3 lo, sV3 hi) { l.occluders.push_back(sOccluder{lo, hi, false}); }
 
@@ -69,7 +74,8 @@ bool bakeLightMap(const sContext& ctx, const std::string& name, const cLevelMesh
           if (o.inside(p)) visible = 0;
       }
       const float diffuse = std::max(0.0f, dot(n, l.sun)) * l.sunStrength * visible;
-      sColour c = {l.ambient + diffuse, l.ambient + diffuse * 0.97f, l.ambient * 1.05f + diffuse * 0.9f, 1};
+      sColour c = {l.ambient * l.skyColour.r + diffuse * l.sunColour.r, l.ambient * l.skyColour.g + diffuse * l.sunColour.g,
+                   l.ambient * l.skyColour.b + diffuse * l.sunColour.b, 1};
       for (const sPointLight& p : l.lights) {
         const float d = length(p.at - v3(x, y, z));
         const float k = std::max(0.0f, 1 - d / p.radius);
@@ -137,6 +143,12 @@ const sPath VALLEY_PATHS[] = {
     {35, -14, 44, -14}, {-10, 3, 22, 8},   {0, -37, 0, -49},  {0, -50, 0, -58},
 };
 constexpr float LAKE_X = 42, LAKE_Z = 14, LAKE_R = 20;
+// The fire burns on the meadow before the hut door, west of the path; the level script's
+// fire object stands here too.
+constexpr float VALLEY_FIRE_X = skyLayout::VALLEY_FIRE[0], VALLEY_FIRE_Z = skyLayout::VALLEY_FIRE[2];
+// Lanterns on posts: by the hut door, at both ends of the bridge and either side of the gate.
+const float VALLEY_LANTERNS[][3] = {{-8.2f, 2.2f, 3.4f}, {24.6f, 2.0f, -16.2f}, {35.4f, 2.0f, -11.8f},
+                                    {-3.2f, 5.2f, -48.6f}, {3.2f, 5.2f, -48.6f}};
 constexpr float PLATEAU = 3;
 
 float valleyPathDistance(float x, float z) {
@@ -227,6 +239,25 @@ void bridge(cLevelMesh& mesh, sLighting& l) {
   boxOccluder(l, v3(25, -0.1f, -15.5f), v3(35, 0.2f, -12.5f));
 }
 
+// The lanterns on their posts and the ring of stones round the fire: looks only, nothing to
+// bump into, so the paths stay as they were.
+void lanternsAndFirePit(cLevelMesh& mesh) {
+  for (const auto& at : VALLEY_LANTERNS) {
+    const float x = at[0], y = at[1], z = at[2], foot = valleyHeight(x, z) - 0.2f;
+    mesh.box("lanternpost", v3(x - 0.07f, foot, z - 0.07f), v3(x + 0.07f, y + 0.45f, z + 0.07f), 1.0f, 1u << 3);
+    mesh.box("lanternpost", v3(x - 0.22f, y + 0.45f, z - 0.22f), v3(x + 0.22f, y + 0.52f, z + 0.22f), 1.0f);
+    mesh.box("lantern", v3(x - 0.17f, y, z - 0.17f), v3(x + 0.17f, y + 0.45f, z + 0.17f), 0.5f);
+  }
+  const float y = valleyHeight(VALLEY_FIRE_X, VALLEY_FIRE_Z);
+  for (int k = 0; k < 9; ++k) {
+    const float a = k * 6.2831853f / 9;
+    const sV3 c = v3(VALLEY_FIRE_X + 0.75f * std::cos(a), y + 0.08f, VALLEY_FIRE_Z + 0.75f * std::sin(a));
+    mesh.boulder("lanternpost", c, v3(0.2f, 0.16f, 0.2f), 300 + k);
+  }
+  mesh.group("lantern").solid = false;
+  mesh.group("lanternpost").solid = false;
+}
+
 void stepsUp(cLevelMesh& mesh, const std::string& material, float x0, float x1, float zStart, float depth, float rise,
              int count, float baseY) {
   // Northwards (towards -z), one box per step from below the ground up to its tread.
@@ -241,9 +272,19 @@ bool makeValley(const sContext& ctx) {
   cLevelMesh mesh(-80, -80, 160);
   sLighting l;
   l.ground = valleyHeight;
+  // Night under the moon: blue moonlight with long shadows, a dark blue sky light, and the warm
+  // pools of the fire before the hut and the lanterns by the bridge and the gate.
+  l.sun = toV3(skyLayout::valleyMoon());
+  l.sunStrength = 1.0f;
+  l.sunColour = {0.46f, 0.54f, 0.78f, 1};
+  l.ambient = 1.0f;
+  l.skyColour = {0.15f, 0.19f, 0.3f, 1};
+  l.lights.push_back(sPointLight{v3(VALLEY_FIRE_X, 0.8f, VALLEY_FIRE_Z), rgba(255, 140, 50), 9});
+  for (const auto& at : VALLEY_LANTERNS) l.lights.push_back(sPointLight{v3(at[0], at[1], at[2]), rgba(230, 150, 70), 6});
   terrain(mesh, -80, -80, 80, 80, 2.0f, valleyHeight, valleyMaterial);
   hut(mesh, l);
   bridge(mesh, l);
+  lanternsAndFirePit(mesh);
   // Twelve steps of 0.25 from the meadow up to the plateau, x -3 to 3, from z -27.6 to -36.
   stepsUp(mesh, "stone", -3, 3, -27.6f, 0.7f, 0.25f, 12, 0);
   // The wall across the plateau with its gate opening (x -1.6 to 1.6) at z -50.
@@ -294,9 +335,12 @@ float ruinsFloor(float x, float z) {
 bool makeRuins(const sContext& ctx) {
   cLevelMesh mesh(-40, -40, 80);
   sLighting l;
-  l.sun = normalised(v3(-0.6f, 0.55f, 0.4f));
-  l.sunStrength = 0.5f;
-  l.ambient = 0.3f;
+  // Dusk: a low orange sun from the west-north-west, a violet sky light.
+  l.sun = toV3(skyLayout::ruinsSun());
+  l.sunStrength = 1.0f;
+  l.sunColour = {0.95f, 0.6f, 0.36f, 1};
+  l.ambient = 1.0f;
+  l.skyColour = {0.3f, 0.27f, 0.4f, 1};
   std::vector<sOccluder> walls;
   auto wall = [&](sV3 lo, sV3 hi, const std::string& material) {
     mesh.box(material, lo, hi, 3.0f, 1u << 3);
@@ -363,7 +407,11 @@ float introHeight(float x, float z) { return 4 * std::exp(-(x * x + z * z) / 300
 bool makeIntro(const sContext& ctx) {
   cLevelMesh mesh(-30, -30, 60);
   sLighting l;
-  l.sun = normalised(v3(0.7f, 0.35f, -0.3f));
+  l.sun = toV3(skyLayout::introMoon());
+  l.sunStrength = 1.0f;
+  l.sunColour = {0.66f, 0.74f, 0.95f, 1};
+  l.ambient = 1.0f;
+  l.skyColour = {0.24f, 0.29f, 0.42f, 1};
   l.ground = introHeight;
   terrain(mesh, -30, -30, 30, 30, 2.0f, introHeight,
           [](float, float, float ny) { return std::string(ny < 0.85f ? "rock" : "grass"); });
