@@ -48,6 +48,15 @@ void writeVector(cByteWriter& out, const cVector3& v) {
   out.f32(v.z);
 }
 
+// A water mesh names a colour of its own unless it is textured, white, or the usual green.
+bool hasOwnColour(const cMesh& water) {
+  if (water.textured()) return false;
+  const uint8_t* c = water.colour;
+  const bool white = c[0] == 255 && c[1] == 255 && c[2] == 255;
+  const bool usual = c[0] == 26 && c[1] == 102 && c[2] == 51;
+  return !white && !usual;
+}
+
 int positiveModulo(int value, int size) {
   const int r = value % size;
   return r < 0 ? r + size : r;
@@ -140,7 +149,7 @@ int gridPosition(float coordinate, float scale) {
 }
 
 void applyWaves(cMesh& mesh, std::vector<float>& colours, const float* tableA, const float* tableB, int indexA,
-                int indexB, float scale, float base) {
+                int indexB, float scale, float base, float baseGreen, float baseBlue) {
   // A sheet without extent has no grid to read the tables by.
   if (!(scale > 0.0f)) return;
   const bool coloured = colours.size() >= mesh.vertices.size() * 4;
@@ -152,8 +161,8 @@ void applyWaves(cMesh& mesh, std::vector<float>& colours, const float* tableA, c
     const float h = tableA[positiveModulo(i + indexA, n)] + tableB[positiveModulo(i + j + indexB, n)];
     v.y = base + h;
     if (!coloured) continue;
-    colours[k * 4 + 1] = 0.25f * h + 0.4f;
-    colours[k * 4 + 2] = 0.25f * h + 0.5f;
+    colours[k * 4 + 1] = 0.25f * h + baseGreen;
+    colours[k * 4 + 2] = 0.25f * h + baseBlue;
   }
 }
 
@@ -229,11 +238,15 @@ int cEnvironment::load(const char* fileName) {
   layeredBackdrop = std::move(meshes[1]);
   water = std::move(meshes[2]);
   fires = std::move(places);
+  for (int k = 0; k < 4; ++k) m_waterColour[k] = WATER_COLOUR[k];
+  m_ownWaterColour = hasWater && hasOwnColour(water);
+  if (m_ownWaterColour)
+    for (int k = 0; k < 3; ++k) m_waterColour[k] = water.colour[k] / 255.0f;
   if (hasWater) {
     fillWaveTables();
     m_waveCounter = 0;
-    environmentMesh::setVertexColour(water, m_waterColours, WATER_COLOUR[0], WATER_COLOUR[1], WATER_COLOUR[2],
-                                     WATER_COLOUR[3]);
+    environmentMesh::setVertexColour(water, m_waterColours, m_waterColour[0], m_waterColour[1], m_waterColour[2],
+                                     m_waterColour[3]);
   }
   if (m_hooks.setLight) m_hooks.setLight(lightPosition);
   return 0;
@@ -295,8 +308,10 @@ void cEnvironment::animateWater() {
 void cEnvironment::waveStep() {
   m_waveIndexA = (m_waveIndexA + 1) % WAVE_TABLE_SIZE;
   m_waveIndexB = (m_waveIndexB + WAVE_TABLE_SIZE - 1) % WAVE_TABLE_SIZE;
+  // The usual green water turns blue-green in its waves; another colour keeps its own.
+  const float green = m_ownWaterColour ? m_waterColour[1] : 0.4f, blue = m_ownWaterColour ? m_waterColour[2] : 0.5f;
   environmentMesh::applyWaves(water, m_waterColours, m_waveTableA, m_waveTableB, m_waveIndexA, m_waveIndexB, waveScale,
-                              waterHeight);
+                              waterHeight, green, blue);
 }
 
 void cEnvironment::drawWater() const {

@@ -88,6 +88,10 @@ class cEnvironment {
   int m_waveIndexB = WAVE_TABLE_SIZE - 1;
   uint8_t m_waveCounter = 0;
   std::vector<float> m_waterColours;
+  // The water's colour: the water mesh's material colour in the file, when it names one other
+  // than white; the daylight green otherwise.
+  float m_waterColour[4] = {0.1f, 0.4f, 0.2f, 0.6f};
+  bool m_ownWaterColour = false;
   std::vector<std::unique_ptr<cFireSystem>> m_fireSystems;
 };
 
@@ -102,8 +106,9 @@ void setVertexColour(const cMesh& mesh, std::vector<float>& colours, float r, fl
 void scrollTexCoords(cMesh& mesh, float du, float dv);
 // Heights from the two tables by the vertex's place on the grid of half-extent scale; the
 // water's green and blue follow the height.
+// The colour's green and blue are the given base values plus a quarter of the height.
 void applyWaves(cMesh& mesh, std::vector<float>& colours, const float* tableA, const float* tableB, int indexA,
-                int indexB, float scale, float base);
+                int indexB, float scale, float base, float baseGreen = 0.4f, float baseBlue = 0.5f);
 // The grid position of a coordinate: 0 at -scale, 256 at 0, 512 at +scale.
 int gridPosition(float coordinate, float scale);
 }  // namespace environmentMesh

@@ -490,16 +490,53 @@ bool makeProps(const sContext& ctx) {
                  v3(0.42f * std::cos(a1), 0, 0.42f * std::sin(a1)), 1.0f);
     }
   }) && ok;
-  // The gate door: 3.2 wide (x), 4 high, 0.3 thick, filling the wall's opening.
+  // The gate door: 3.2 wide (x), 4 high, 0.3 thick. Its hinge is the model's origin and the
+  // door reaches from there along +x, so the level script swings it by turning the object.
   ok = writeProp(ctx, "door", [](cLevelMesh& m) {
-    m.box("wood", v3(-1.6f, 0, -0.15f), v3(1.6f, 4, 0.15f), 2.0f);
-    for (float y : {0.6f, 2.0f, 3.4f}) m.box("metal", v3(-1.55f, y, -0.22f), v3(1.55f, y + 0.25f, 0.22f), 1.0f);
+    m.box("wood", v3(0.05f, 0, -0.15f), v3(3.2f, 4, 0.15f), 2.0f);
+    for (float y : {0.6f, 2.0f, 3.4f}) m.box("metal", v3(0.1f, y, -0.22f), v3(3.15f, y + 0.25f, 0.22f), 1.0f);
+    m.box("metal", v3(-0.08f, 0.2f, -0.08f), v3(0.08f, 3.8f, 0.08f), 1.0f);
   }) && ok;
+  // The chest without its lid, 0.6 high, its front towards -z; the lid is a model of its own.
   ok = writeProp(ctx, "chest", [](cLevelMesh& m) {
     m.box("wood", v3(-0.7f, 0, -0.45f), v3(0.7f, 0.6f, 0.45f), 1.0f);
-    m.box("wood", v3(-0.72f, 0.6f, -0.47f), v3(0.72f, 0.85f, 0.47f), 1.0f);
-    m.box("metal", v3(-0.12f, 0.45f, -0.5f), v3(0.12f, 0.7f, -0.44f), 0.5f);
-    for (float x : {-0.55f, 0.55f}) m.box("metal", v3(x - 0.05f, 0, -0.49f), v3(x + 0.05f, 0.87f, 0.49f), 0.5f);
+    m.box("cavedark", v3(-0.62f, 0.45f, -0.37f), v3(0.62f, 0.601f, 0.37f), 1.0f, 1u << 3);
+    m.box("metal", v3(-0.12f, 0.4f, -0.5f), v3(0.12f, 0.58f, -0.44f), 0.5f);
+    for (float x : {-0.55f, 0.55f}) m.box("metal", v3(x - 0.05f, 0, -0.49f), v3(x + 0.05f, 0.6f, 0.49f), 0.5f);
+  }) && ok;
+  // The lid, hinged along the model's x axis at its origin and reaching forwards (-z): the level
+  // script opens it by aiming the lid object upwards.
+  ok = writeProp(ctx, "chest_lid", [](cLevelMesh& m) {
+    m.box("wood", v3(-0.72f, 0, -0.94f), v3(0.72f, 0.25f, 0), 1.0f);
+    m.box("metal", v3(-0.12f, -0.12f, -0.98f), v3(0.12f, 0.12f, -0.92f), 0.5f);
+    for (float x : {-0.55f, 0.55f}) m.box("metal", v3(x - 0.05f, 0, -0.96f), v3(x + 0.05f, 0.27f, 0.02f), 0.5f);
+  }) && ok;
+  // The cave's archway: stone jambs and an arch round a dark opening, 4.4 wide and 3.8 high,
+  // the dark set back behind the stones (towards +z, into the cave).
+  ok = writeProp(ctx, "archway", [](cLevelMesh& m) {
+    // Seen from either side: both windings of every face.
+    auto face = [&](const std::string& material, sV3 a, sV3 b, sV3 c, sV3 d) {
+      m.quad(material, a, b, c, d, 1.5f);
+      m.quad(material, d, c, b, a, 1.5f);
+    };
+    constexpr int STEPS = 12;
+    const float half = 2.2f, spring = 2.0f, rise = 1.8f, t = 0.4f, deep = 0.5f;
+    m.box("stone", v3(-half - t, 0, -0.3f), v3(-half, spring, 0.3f), 1.5f);
+    m.box("stone", v3(half, 0, -0.3f), v3(half + t, spring, 0.3f), 1.5f);
+    for (int k = 0; k < STEPS; ++k) {
+      const float a0 = 3.14159265f * k / STEPS, a1 = 3.14159265f * (k + 1) / STEPS;
+      const sV3 i0 = v3(half * std::cos(a0), spring + rise * std::sin(a0), 0);
+      const sV3 i1 = v3(half * std::cos(a1), spring + rise * std::sin(a1), 0);
+      const sV3 o0 = v3((half + t) * std::cos(a0), spring + (rise + t) * std::sin(a0), 0);
+      const sV3 o1 = v3((half + t) * std::cos(a1), spring + (rise + t) * std::sin(a1), 0);
+      const sV3 front = v3(0, 0, -0.3f), back = v3(0, 0, 0.3f), dark = v3(0, 0, deep);
+      face("stone", i0 + front, o0 + front, o1 + front, i1 + front);
+      face("stone", i1 + front, i1 + back, i0 + back, i0 + front);
+      face("stone", o0 + front, o0 + back, o1 + back, o1 + front);
+      // The dark of the cave: a fan under the arch, set back behind the stones.
+      face("cavedark", v3(0, spring, deep), i1 + dark, i0 + dark, v3(0, spring, deep));
+    }
+    face("cavedark", v3(-half, 0, deep), v3(-half, spring, deep), v3(half, spring, deep), v3(half, 0, deep));
   }) && ok;
   // What lies about to be picked up: a bundle tied with a strap, 0.6 wide, 0.35 high.
   ok = writeProp(ctx, "bundle", [](cLevelMesh& m) {

@@ -237,6 +237,9 @@ bool writeLevelTextures(const sContext& ctx) {
     return bar ? rgba(40, 30, 22) : shade(rgba(255, 214, 130), 0.9f + 0.1f * hashCell(x, y, 151));
   }) && ok;
   ok = picture(ctx, "lanternpost", 64, 64, noisy(rgba(84, 70, 60), rgba(46, 38, 34), 8, 153, 0.2f)) && ok;
+  // The dark inside a cave mouth or a chest, nearly black with a little blue.
+  ok = picture(ctx, "cavedark", 16, 16, [&](int x, int y) { return shade(rgba(10, 10, 18), 0.8f + 0.4f * hashCell(x, y, 155)); }) &&
+       ok;
   ok = writeSkyPictures(ctx) && ok;
   return ok;
 }

@@ -26,7 +26,7 @@ inline sDirection fromAngles(float azimuthDegrees, float elevationDegrees) {
 }
 
 // The valley's moon: low in the east-north-east, over the lake and the bridge, large.
-inline sDirection valleyMoon() { return fromAngles(-20.0f, 14.0f); }
+inline sDirection valleyMoon() { return fromAngles(-20.0f, 12.0f); }
 // The ruins' evening sun, low in the west-north-west.
 inline sDirection ruinsSun() { return fromAngles(200.0f, 13.0f); }
 // The intro island's moon, in the direction the first shot flies.

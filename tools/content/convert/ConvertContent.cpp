@@ -40,7 +40,7 @@ const sCharacter CHARACTERS[] = {
 };
 
 const char* const LEVELS[] = {"valley", "ruins", "intro"};
-const char* const PROPS[] = {"crate", "barrel", "door", "chest", "bundle", "target"};
+const char* const PROPS[] = {"crate", "barrel", "door", "chest", "chest_lid", "archway", "bundle", "target"};
 
 bool convertCharacter(const sCharacter& c) {
   cAnimModel figure;
@@ -173,16 +173,20 @@ sEnvironmentMesh skyDome(float cx, float cz, float radius, float base, const std
   return m;
 }
 
-sEnvironmentMesh waterSheet(float cx, float cz, float half, float height, int cells) {
+// The water: a grid of cells, only those within the shore's radius, so the sheet ends where the
+// ground rises out of it. A colour other than the usual green is the water's own.
+sEnvironmentMesh waterSheet(float cx, float cz, float half, float height, int cells, float shore,
+                            const uint8_t colour[3]) {
   sEnvironmentMesh m;
-  m.colour[0] = 26;
-  m.colour[1] = 102;
-  m.colour[2] = 51;
+  for (int k = 0; k < 3; ++k) m.colour[k] = colour[k];
   for (int j = 0; j <= cells; ++j)
     for (int i = 0; i <= cells; ++i)
       m.vertices.emplace_back(cx - half + 2 * half * i / cells, height, cz - half + 2 * half * j / cells);
+  const float cell = 2 * half / cells;
   for (int j = 0; j < cells; ++j)
     for (int i = 0; i < cells; ++i) {
+      const float x = -half + (i + 0.5f) * cell, z = -half + (j + 0.5f) * cell;
+      if (std::sqrt(x * x + z * z) > shore) continue;
       const uint32_t a = j * (cells + 1) + i, b = a + 1, c = a + cells + 1, d = c + 1;
       m.faces.insert(m.faces.end(), {a, c, d, a, d, b});
     }
@@ -205,7 +209,9 @@ bool writeEnvironments() {
   valley.waveDelay = 2;
   valley.backdrop = mountainRing(0, 0, 300, -30, 100, 1, "levels\\mountains_night.tga", -12);
   valley.layeredBackdrop = skyDome(0, 0, 480, -30, "levels\\clouds_night.tga", "levels\\sky_night.tga");
-  valley.water = waterSheet(42, 14, 20, -0.5f, 32);
+  // The lake's bowl meets the water's height 18.3 from its middle.
+  const uint8_t nightWater[3] = {14, 40, 70};
+  valley.water = waterSheet(42, 14, 20, -0.5f, 32, 18.9f, nightWater);
   valley.fires.emplace_back(skyLayout::VALLEY_FIRE[0], skyLayout::VALLEY_FIRE[1], skyLayout::VALLEY_FIRE[2]);
 
   sEnvironmentFile ruins;
@@ -225,7 +231,8 @@ bool writeEnvironments() {
   intro.waveDelay = 3;
   intro.backdrop = mountainRing(0, 0, 200, -30, 60, 9, "levels\\mountains_night.tga", -3.5f);
   intro.layeredBackdrop = skyDome(0, 0, 420, -30, "levels\\clouds_night.tga", "levels\\sky_intro.tga");
-  intro.water = waterSheet(0, 0, 200, -0.9f, 48);
+  const uint8_t nightSea[3] = {12, 34, 64};
+  intro.water = waterSheet(0, 0, 200, -0.9f, 48, 1000, nightSea);
 
   return valley.save("levels\\valley.env") && ruins.save("levels\\ruins.env") && intro.save("levels\\intro.env");
 }
