@@ -50,7 +50,9 @@ until_second 110
 screenshot scene_hill
 until_second 140
 screenshot scene_hut
-[ "$(brightness scene.png 800x300+0+300)" -gt 40 ] || fail "no scene at 80 s"
+# A night scene: darker than a day one, but with the island standing out in it.
+[ "$(brightness scene.png 800x300+0+300)" -gt 15 ] || fail "no scene at 80 s"
+[ "$(deviation scene.png 800x300+0+300)" -gt 8 ] || fail "the scene at 80 s is a plain colour"
 # The first shot looks over the sea towards the island at night: a dark sky fills the top, not
 # a black one, the moon stands in it, and the sea reaches the lower corners (no void there;
 # the caption covers the lower left).
