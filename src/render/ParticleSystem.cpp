@@ -167,7 +167,9 @@ constexpr float FLAME_FADE = 0.022f;  // life lost per update, before the random
 
 cFireSystem::cFireSystem(const cVector3& emitter, uint32_t seed)
     : cParticleSystem(FLAMES, emitter, 1.0f), m_random(seed * 2654435761u + 12345u) {
-  initialise("particles/explo32x32.tga", 400.0f);
+  // Not the base's initialise: its drift vectors would draw from the shared generator.
+  for (int i = 0; i < FLAMES; ++i) resetParticle(i);
+  m_texture = cRenderer::instance()->loadTexture("particles/explo32x32.tga");
   // Spread the first flames over their lives, so the fire burns from its first frame.
   for (int i = 0; i < FLAMES; ++i) {
     cParticle& p = m_particles[i];
