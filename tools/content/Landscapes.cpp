@@ -193,13 +193,73 @@ std::string valleyMaterial(float x, float z, float ny) {
   return "grass";
 }
 
-void tree(cLevelMesh& mesh, sLighting& l, float x, float z, float size, uint64_t seed) {
+// A smooth stone or leafy blob: a finer sphere than a boulder, its surface swelling gently.
+void roundedBlob(cLevelMesh& mesh, const std::string& material, sV3 centre, sV3 radii, uint64_t seed) {
+  cRandom rng(seed);
+  constexpr int RINGS = 10, SEGMENTS = 16;
+  const float p1 = rng.range(0, 6.28f), p2 = rng.range(0, 6.28f), p3 = rng.range(0, 6.28f);
+  auto point = [&](int ring, int seg) {
+    const float theta = 3.14159265f * ring / RINGS, phi = 2 * 3.14159265f * (seg % SEGMENTS) / SEGMENTS;
+    const float k = 1 + 0.09f * std::sin(2 * phi + p1) * std::sin(theta * 2 + p2) + 0.06f * std::sin(3 * phi + p3);
+    // A flatter underside, so a stone sits on the ground.
+    const float down = std::cos(theta) < 0 ? 0.75f : 1.0f;
+    return centre + v3(std::sin(theta) * std::cos(phi) * radii.x * k, std::cos(theta) * radii.y * k * down,
+                       std::sin(theta) * std::sin(phi) * radii.z * k);
+  };
+  for (int r = 0; r < RINGS; ++r)
+    for (int s = 0; s < SEGMENTS; ++s) {
+      const sV3 a = point(r, s), b = point(r, s + 1), c = point(r + 1, s + 1), d = point(r + 1, s);
+      if (r > 0) mesh.triangle(material, a, b, d, 2.0f);
+      if (r < RINGS - 1) mesh.triangle(material, b, c, d, 2.0f);
+    }
+}
+
+// A tree: a tapering trunk with two boughs and a crown of several leafy blobs. What the hero
+// bumps into stays the simple box and ball of before (in the collision mesh only).
+void tree(cLevelMesh& mesh, cLevelMesh& collision, sLighting& l, float x, float z, float size, uint64_t seed) {
   const float y = valleyHeight(x, z);
-  mesh.box("bark", v3(x - 0.35f * size, y - 0.3f, z - 0.35f * size), v3(x + 0.35f * size, y + 3.2f * size, z + 0.35f * size),
-           2.0f, 1u << 3);
+  const sV3 lo = v3(x - 0.35f * size, y - 0.3f, z - 0.35f * size), hi = v3(x + 0.35f * size, y + 3.2f * size, z + 0.35f * size);
+  collision.box("edge", lo, hi, 2.0f, 1u << 3);
   const sV3 crown = v3(x, y + 4.2f * size, z), radii = v3(2.2f * size, 2.0f * size, 2.2f * size);
-  mesh.boulder("leaves", crown, radii, seed);
+  collision.boulder("edge", crown, radii, seed);
   l.occluders.push_back(sOccluder{crown - radii * 0.9f, crown + radii * 0.9f, true});
+
+  constexpr int SIDES = 8;
+  const float top = y + 3.6f * size, r0 = 0.42f * size, r1 = 0.2f * size;
+  for (int k = 0; k < SIDES; ++k) {
+    const float a0 = 6.2831853f * k / SIDES, a1 = 6.2831853f * (k + 1) / SIDES;
+    const sV3 b0 = v3(x + r0 * std::cos(a0), y - 0.3f, z + r0 * std::sin(a0));
+    const sV3 b1 = v3(x + r0 * std::cos(a1), y - 0.3f, z + r0 * std::sin(a1));
+    const sV3 t0 = v3(x + r1 * std::cos(a0), top, z + r1 * std::sin(a0));
+    const sV3 t1 = v3(x + r1 * std::cos(a1), top, z + r1 * std::sin(a1));
+    mesh.quad("bark", b0, t0, t1, b1, 2.0f);
+  }
+  cRandom rng(seed * 7 + 1);
+  const float turn = rng.range(0, 6.28f);
+  for (int k = 0; k < 2; ++k) {
+    const float a = turn + k * 3.14159265f, reach = 1.3f * size;
+    const sV3 from = v3(x, y + 2.4f * size, z), to = v3(x + reach * std::cos(a), y + 3.5f * size, z + reach * std::sin(a));
+    const sV3 side = v3(-std::sin(a), 0, std::cos(a)) * (0.1f * size);
+    mesh.quad("bark", from - side, to - side, to + side, from + side, 1.0f);
+    mesh.quad("bark", from + side, to + side, to - side, from - side, 1.0f);
+  }
+  roundedBlob(mesh, "leaves", crown, radii * 0.85f, seed);
+  for (int k = 0; k < 4; ++k) {
+    const float a = turn + k * 1.5708f + rng.range(-0.3f, 0.3f);
+    const sV3 at = crown + v3(std::cos(a) * 1.1f * size, rng.range(-0.6f, 0.5f) * size, std::sin(a) * 1.1f * size);
+    roundedBlob(mesh, "leaves", at, radii * rng.range(0.45f, 0.6f), seed * 13 + k);
+  }
+}
+
+// The stream at the bottom of the ravine, running north to south into the lake: a ribbon of
+// water just above the ground, wider where the ravine opens.
+void stream(cLevelMesh& mesh) {
+  for (float z = -31; z < 3.5f; z += 1) {
+    const float w0 = 0.7f + 0.02f * (z + 31), w1 = 0.7f + 0.02f * (z + 32);
+    const float x0 = 30 + 0.3f * std::sin(z * 0.35f), x1 = 30 + 0.3f * std::sin((z + 1) * 0.35f);
+    auto at = [&](float x, float zz) { return v3(x, valleyHeight(x, zz) + 0.06f, zz); };
+    mesh.quad("stream", at(x0 - w0, z), at(x1 - w1, z + 1), at(x1 + w1, z + 1), at(x0 + w0, z), 2.0f);
+  }
 }
 
 void hut(cLevelMesh& mesh, sLighting& l) {
@@ -299,28 +359,31 @@ bool makeValley(const sContext& ctx) {
   mesh.box("rock", v3(-6, PLATEAU + 4, -64), v3(6, PLATEAU + 7, -58), 3.0f);
   mesh.box("rock", v3(-6, PLATEAU - 0.5f, -66), v3(6, PLATEAU + 7, -64), 3.0f, 1u << 3);
   boxOccluder(l, v3(-6, PLATEAU, -66), v3(6, PLATEAU + 7, -58));
+  // What the hero bumps into beside the drawn shapes: the rim's walls, and the trees and
+  // stones as the simple shapes they always were.
+  cLevelMesh walls(-80, -80, 160);
   const float rocks[][4] = {{-20, -12, 1.6f, 1}, {6, 12, 1.2f, 2}, {-35, 12, 2.0f, 3}, {20, 30, 1.4f, 4},
                             {50, -30, 2.4f, 5},  {-5, -45, 1.3f, 6}, {14, -44, 1.8f, 7}, {26, 22, 1.1f, 8}};
   for (const auto& r : rocks) {
     const sV3 c = v3(r[0], valleyHeight(r[0], r[1]) + r[2] * 0.4f, r[1]);
     const sV3 radii = v3(r[2], r[2] * 0.75f, r[2] * 1.1f);
-    mesh.boulder("rock", c, radii, static_cast<uint64_t>(r[3]));
+    walls.boulder("edge", c, radii, static_cast<uint64_t>(r[3]));
+    roundedBlob(mesh, "boulder", c, radii * 0.97f, static_cast<uint64_t>(r[3]));
     l.occluders.push_back(sOccluder{c - radii * 0.85f, c + radii * 0.85f, true});
   }
   const float trees[][3] = {{-24, -2, 1.0f}, {-18, 16, 1.2f}, {8, 24, 0.9f}, {-45, 30, 1.1f},
                             {12, -30, 1.0f}, {-20, -42, 1.1f}, {40, -40, 1.2f}, {-2, 16, 0.8f}};
   for (size_t i = 0; i < sizeof trees / sizeof trees[0]; ++i)
-    tree(mesh, l, trees[i][0], trees[i][1], trees[i][2], 200 + i);
+    tree(mesh, walls, l, trees[i][0], trees[i][1], trees[i][2], 200 + i);
+  stream(mesh);
+  for (const char* looks : {"bark", "leaves", "boulder", "stream"}) mesh.group(looks).solid = false;
   mesh.separateFaceCounts(v3(-70, -1, -70));
 
-  // Walls round the playing area in the collision file only.
-  std::vector<sLevelGroup> fence;
-  cLevelMesh walls(-80, -80, 160);
   for (float s : {-1.0f, 1.0f}) {
     walls.box("edge", v3(-68, -5, s * 68 - 1), v3(68, 40, s * 68 + 1), 4.0f);
     walls.box("edge", v3(s * 68 - 1, -5, -68), v3(s * 68 + 1, 40, 68), 4.0f);
   }
-  fence = walls.groups();
+  const std::vector<sLevelGroup> fence = walls.groups();
   return mesh.write(ctx.out("levels"), "valley", fence) && bakeLightMap(ctx, "valley", mesh, l);
 }
 

@@ -240,6 +240,12 @@ bool writeLevelTextures(const sContext& ctx) {
   // The dark inside a cave mouth or a chest, nearly black with a little blue.
   ok = picture(ctx, "cavedark", 16, 16, [&](int x, int y) { return shade(rgba(10, 10, 18), 0.8f + 0.4f * hashCell(x, y, 155)); }) &&
        ok;
+  ok = picture(ctx, "boulder", S, S, noisy(rgba(150, 146, 140), rgba(84, 80, 78), 5, 157, 0.15f)) && ok;
+  // Running water: dark blue with pale streaks along the flow (v).
+  ok = picture(ctx, "stream", 64, 64, [&](int x, int y) {
+    const float n = fbm(static_cast<float>(x) * 4, static_cast<float>(y) * 0.5f, 256, 8, 159);
+    return n > 0.62f ? mix(rgba(40, 70, 120), rgba(150, 180, 220), (n - 0.62f) * 3) : mix(rgba(16, 30, 60), rgba(40, 70, 120), n);
+  }) && ok;
   ok = writeSkyPictures(ctx) && ok;
   return ok;
 }
