@@ -251,6 +251,30 @@ void tree(cLevelMesh& mesh, cLevelMesh& collision, sLighting& l, float x, float 
   }
 }
 
+// Rock that breaks the plateau's cliff and the valley's rim into ledges and outcrops: rounded
+// slabs set into the slopes, for the eye only (the slopes themselves still hold the hero back).
+void ledges(cLevelMesh& mesh) {
+  cRandom rng(71);
+  for (float x = -60; x <= 60; x += 3.2f) {
+    const bool steps = x > -4.5f && x < 4.5f, ramp = x > 13 && x < 25;
+    if (steps || ramp) continue;
+    for (int k = 0; k < 2; ++k) {
+      const float y = k == 0 ? 0.9f : 2.3f, z = -35.9f + 0.25f * k;
+      const sV3 radii = v3(rng.range(1.6f, 2.3f), rng.range(0.45f, 0.7f), 0.8f);
+      mesh.boulder("boulder", v3(x + rng.range(-0.6f, 0.6f), y, z), radii, 400 + static_cast<uint64_t>(x * 10) + k);
+    }
+  }
+  // The rim: along each side, where the ground climbs out of the valley.
+  for (int side = 0; side < 4; ++side)
+    for (float t = -58; t <= 58; t += 5.5f) {
+      const float along = t + rng.range(-1, 1), out = 63.5f + rng.range(0, 1.5f);
+      const float x = side == 0 ? along : side == 1 ? along : side == 2 ? out : -out;
+      const float z = side == 0 ? out : side == 1 ? -out : along;
+      const sV3 radii = v3(rng.range(2.2f, 3.4f), rng.range(0.9f, 1.6f), rng.range(2.2f, 3.4f));
+      roundedBlob(mesh, "boulder", v3(x, valleyHeight(x, z) - 0.3f, z), radii, 500 + side * 40 + static_cast<uint64_t>(t + 60));
+    }
+}
+
 // The stream at the bottom of the ravine, running north to south into the lake: a ribbon of
 // water just above the ground, wider where the ravine opens.
 void stream(cLevelMesh& mesh) {
@@ -376,6 +400,7 @@ bool makeValley(const sContext& ctx) {
   for (size_t i = 0; i < sizeof trees / sizeof trees[0]; ++i)
     tree(mesh, walls, l, trees[i][0], trees[i][1], trees[i][2], 200 + i);
   stream(mesh);
+  ledges(mesh);
   for (const char* looks : {"bark", "leaves", "boulder", "stream"}) mesh.group(looks).solid = false;
   mesh.separateFaceCounts(v3(-70, -1, -70));
 
