@@ -158,4 +158,9 @@ screenshot ruins
 # Dusk: a sky band warmer (more red than blue) near the horizon than at night.
 quit_game
 expect_clean_log
+# The fire's crackle played while the hero stood by it, its loop coming round every 4 s.
+fires=$(python3 "$E2E_DIR/sounds.py" find "$CAPTURE" sounds/fire.wav 0.3 | awk '{print $1}')
+echo "the fire's crackle heard at: $(echo $fires)"
+echo "$fires" | awk 'NR > 1 && $1 - last > 3.7 && $1 - last < 4.3 { loop = 1 } { last = $1 } END { exit !loop }' ||
+  fail "the fire's crackle was not heard coming round in its loop"
 echo "night_valley passed"
