@@ -27,6 +27,9 @@ const sCaption CAPTIONS[] = {
     {113749, 126499, 41, 505, 295, 107}, {126499, 139249, 43, 387, 297, 109}, {139249, 151999, 42, 139, 209, 231},
 };
 
+// The picture behind the title, in the credits texture (from its bottom-left corner).
+constexpr float TITLE_SCENE_U = 430, TITLE_SCENE_V = 600, TITLE_SCENE_W = 594, TITLE_SCENE_H = 424;
+
 uint8_t asByte(int64_t value) { return static_cast<uint8_t>(value & 0xFF); }
 
 // The two ramps of the pieces and the title, in integer steps of 256 over the ramp's length.
@@ -154,13 +157,19 @@ void cIntro::draw2D(const sFrame& frame, bool withDepthTest) {
   if (!withDepthTest) glDisable(GL_DEPTH_TEST);
   const uint8_t a = asByte(frame.alpha);
   if (frame.phase == PHASE_TITLE) {
+    // The title stands over a night picture of the valley, stretched over the whole window.
     const int w = static_cast<int>(renderer->width()), h = static_cast<int>(renderer->height());
-    glDisable(GL_TEXTURE_2D);
     glColor4ub(255, 255, 255, a);
+    bindOrPlain(m_creditsTexture);
+    const float s = ATLAS_SIZE;
     glBegin(GL_QUADS);
+    glTexCoord2f(TITLE_SCENE_U / s, TITLE_SCENE_V / s);
     glVertex2i(0, 0);
+    glTexCoord2f((TITLE_SCENE_U + TITLE_SCENE_W) / s, TITLE_SCENE_V / s);
     glVertex2i(w - 1, 0);
+    glTexCoord2f((TITLE_SCENE_U + TITLE_SCENE_W) / s, (TITLE_SCENE_V + TITLE_SCENE_H) / s);
     glVertex2i(w - 1, h - 1);
+    glTexCoord2f(TITLE_SCENE_U / s, (TITLE_SCENE_V + TITLE_SCENE_H) / s);
     glVertex2i(0, h - 1);
     glEnd();
     bindOrPlain(m_menuTexture);

@@ -10,8 +10,8 @@
 
 class cCmlScript;
 
-// The opening of the program: picture pieces on black, the title on white, then a camera flight
-// through a small scene with the credit captions, 152 seconds in all on one clock.
+// The opening of the program: picture pieces on black, the title over a night picture, then a
+// camera flight through a small scene with the credit captions, 152 seconds in all on one clock.
 class cIntro {
  public:
   static constexpr uint64_t LOADING_END = 3000;

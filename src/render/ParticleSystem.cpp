@@ -157,3 +157,72 @@ void cExplosionSystem::update(float) {
     }
   }
 }
+
+// ---- the fire
+
+namespace {
+constexpr float FLAME_LIFE = 1.0f;
+constexpr float FLAME_FADE = 0.022f;  // life lost per update, before the random part
+}  // namespace
+
+cFireSystem::cFireSystem(const cVector3& emitter, uint32_t seed)
+    : cParticleSystem(FLAMES, emitter, 1.0f), m_random(seed * 2654435761u + 12345u) {
+  // Not the base's initialise: its drift vectors would draw from the shared generator.
+  for (int i = 0; i < FLAMES; ++i) resetParticle(i);
+  m_texture = cRenderer::instance()->loadTexture("particles/explo32x32.tga");
+  // Spread the first flames over their lives, so the fire burns from its first frame.
+  for (int i = 0; i < FLAMES; ++i) {
+    cParticle& p = m_particles[i];
+    const float age = static_cast<float>(i) / FLAMES;
+    p.life = FLAME_LIFE * (1 - age);
+    p.position.y += age * 1.1f;
+  }
+}
+
+float cFireSystem::spread() {
+  m_random = m_random * 1664525u + 1013904223u;
+  return static_cast<float>(m_random >> 8) / 8388608.0f - 1.0f;
+}
+
+void cFireSystem::resetParticle(int index) {
+  cParticle& p = m_particles[index];
+  p.position = m_emitter + cVector3(0.3f * spread(), 0.05f * spread(), 0.3f * spread());
+  // Rise per update, and a sideways lean that the flame keeps.
+  p.vectorA = cVector3(0.004f * spread(), 0.022f + 0.008f * spread(), 0.004f * spread());
+  p.size = 0.75f + 0.2f * spread();
+  p.sizeChange = FLAME_FADE * (0.8f + 0.3f * spread());
+  p.life = FLAME_LIFE;
+  p.colour[0] = 1.0f;
+  p.colour[1] = 0.8f;
+  p.colour[2] = 0.35f;
+  p.colour[3] = 0.85f;
+}
+
+void cFireSystem::update(float) {
+  for (int i = 0; i < m_liveCount; ++i) {
+    cParticle& p = m_particles[i];
+    p.position += p.vectorA;
+    // Flames draw in towards the middle as they rise.
+    p.position.x += (m_emitter.x - p.position.x) * 0.02f;
+    p.position.z += (m_emitter.z - p.position.z) * 0.02f;
+    p.life -= p.sizeChange;
+    if (p.life <= 0.0f) {
+      resetParticle(i);
+      continue;
+    }
+    p.size = (0.35f + 0.5f * p.life) * (1.0f + 0.1f * spread());
+    p.colour[1] = 0.25f + 0.6f * p.life;
+    p.colour[2] = 0.08f + 0.3f * p.life * p.life;
+    p.colour[3] = 0.85f * p.life;
+  }
+}
+
+void cFireSystem::draw() {
+  if (!cRenderer::instance()->hasWindow()) return;
+  GLint source = GL_SRC_ALPHA, destination = GL_ONE_MINUS_SRC_ALPHA;
+  glGetIntegerv(GL_BLEND_SRC, &source);
+  glGetIntegerv(GL_BLEND_DST, &destination);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+  cParticleSystem::draw();
+  glBlendFunc(static_cast<GLenum>(source), static_cast<GLenum>(destination));
+}

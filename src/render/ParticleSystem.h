@@ -77,4 +77,21 @@ class cExplosionSystem : public cParticleSystem {
   void update(float timeStep) override;
 };
 
+// A fire that burns on: flames rise from the emitter, turn from yellow to red as they fade and
+// start again at the bottom, so the system never finishes. Drawn added to what lies behind, so
+// it glows at night. It draws its numbers from a generator of its own: the game's shared one
+// belongs to what a demo replays.
+class cFireSystem : public cParticleSystem {
+ public:
+  static constexpr int FLAMES = 48;
+  explicit cFireSystem(const cVector3& emitter, uint32_t seed = 1);
+  void resetParticle(int index) override;
+  void update(float timeStep) override;
+  void draw() override;
+
+ private:
+  float spread();
+  uint32_t m_random;
+};
+
 #endif

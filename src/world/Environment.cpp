@@ -14,6 +14,7 @@
 #include "render/GlExtensions.h"
 #include "render/MaterialTable.h"
 #include "render/Model.h"
+#include "render/ParticleSystem.h"
 #include "render/Renderer.h"
 #include "render/TextureSource.h"
 
@@ -45,6 +46,15 @@ void writeVector(cByteWriter& out, const cVector3& v) {
   out.f32(v.x);
   out.f32(v.y);
   out.f32(v.z);
+}
+
+// A water mesh names a colour of its own unless it is textured, white, or the usual green.
+bool hasOwnColour(const cMesh& water) {
+  if (water.textured()) return false;
+  const uint8_t* c = water.colour;
+  const bool white = c[0] == 255 && c[1] == 255 && c[2] == 255;
+  const bool usual = c[0] == 26 && c[1] == 102 && c[2] == 51;
+  return !white && !usual;
 }
 
 int positiveModulo(int value, int size) {
@@ -139,7 +149,7 @@ int gridPosition(float coordinate, float scale) {
 }
 
 void applyWaves(cMesh& mesh, std::vector<float>& colours, const float* tableA, const float* tableB, int indexA,
-                int indexB, float scale, float base) {
+                int indexB, float scale, float base, float baseGreen, float baseBlue) {
   // A sheet without extent has no grid to read the tables by.
   if (!(scale > 0.0f)) return;
   const bool coloured = colours.size() >= mesh.vertices.size() * 4;
@@ -151,8 +161,8 @@ void applyWaves(cMesh& mesh, std::vector<float>& colours, const float* tableA, c
     const float h = tableA[positiveModulo(i + indexA, n)] + tableB[positiveModulo(i + j + indexB, n)];
     v.y = base + h;
     if (!coloured) continue;
-    colours[k * 4 + 1] = 0.25f * h + 0.4f;
-    colours[k * 4 + 2] = 0.25f * h + 0.5f;
+    colours[k * 4 + 1] = 0.25f * h + baseGreen;
+    colours[k * 4 + 2] = 0.25f * h + baseBlue;
   }
 }
 
@@ -161,6 +171,8 @@ void applyWaves(cMesh& mesh, std::vector<float>& colours, const float* tableA, c
 // ---- cEnvironment
 
 cEnvironment::cEnvironment() { fillWaveTables(); }
+
+cEnvironment::~cEnvironment() = default;
 
 void cEnvironment::fillWaveTables() {
   for (int k = 0; k < WAVE_TABLE_SIZE; ++k) {
@@ -177,6 +189,8 @@ int cEnvironment::load(const char* fileName) {
   water = cMesh();
   hasWater = false;
   m_waterColours.clear();
+  fires.clear();
+  m_fireSystems.clear();
 
   std::vector<uint8_t> bytes;
   if (!cByteReader::readFile(fileName, bytes)) {
@@ -199,6 +213,19 @@ int cEnvironment::load(const char* fileName) {
     cLogMgr::instance()->error("Environment file %s is corrupt", fileName);
     return -1;
   }
+  // The fires are optional: a file that ends after its meshes has none.
+  std::vector<cVector3> places;
+  uint32_t fireCount = 0;
+  if (in.remaining() > 0) {
+    if (!in.u32(fireCount) || fireCount > MAX_FIRES || !in.fits(fireCount, 12)) {
+      cLogMgr::instance()->error("Environment file %s places fires it does not hold", fileName);
+      fireCount = 0;
+    }
+    for (uint32_t k = 0; k < fireCount; ++k) {
+      cVector3 at;
+      if (in.f32(at.x) && in.f32(at.y) && in.f32(at.z)) places.push_back(at);
+    }
+  }
 
   lightPosition = light;
   waterSize = size;
@@ -210,11 +237,16 @@ int cEnvironment::load(const char* fileName) {
   backdrop = std::move(meshes[0]);
   layeredBackdrop = std::move(meshes[1]);
   water = std::move(meshes[2]);
+  fires = std::move(places);
+  for (int k = 0; k < 4; ++k) m_waterColour[k] = WATER_COLOUR[k];
+  m_ownWaterColour = hasWater && hasOwnColour(water);
+  if (m_ownWaterColour)
+    for (int k = 0; k < 3; ++k) m_waterColour[k] = water.colour[k] / 255.0f;
   if (hasWater) {
     fillWaveTables();
     m_waveCounter = 0;
-    environmentMesh::setVertexColour(water, m_waterColours, WATER_COLOUR[0], WATER_COLOUR[1], WATER_COLOUR[2],
-                                     WATER_COLOUR[3]);
+    environmentMesh::setVertexColour(water, m_waterColours, m_waterColour[0], m_waterColour[1], m_waterColour[2],
+                                     m_waterColour[3]);
   }
   if (m_hooks.setLight) m_hooks.setLight(lightPosition);
   return 0;
@@ -238,6 +270,10 @@ int cEnvironment::save(const char* fileName) const {
   out.u8(waveDelay);
   writeCpmMaterials(out, table, fileName);
   for (const cMesh& mesh : model.meshes) writeCpmMesh(out, mesh, table.find(mesh));
+  if (!fires.empty()) {
+    out.u32(static_cast<uint32_t>(fires.size()));
+    for (const cVector3& at : fires) writeVector(out, at);
+  }
   if (!out.save(fileName)) {
     cLogMgr::instance()->error("Failed to write environment file %s", fileName);
     return -1;
@@ -255,6 +291,7 @@ void cEnvironment::update() {
     animateWater();
     if (draw) drawWater();
   }
+  if (draw) drawFires();
   applyKillHeight();
   environmentMesh::scrollTexCoords(layeredBackdrop, DRIFT_U, 0.0f);
 }
@@ -271,8 +308,10 @@ void cEnvironment::animateWater() {
 void cEnvironment::waveStep() {
   m_waveIndexA = (m_waveIndexA + 1) % WAVE_TABLE_SIZE;
   m_waveIndexB = (m_waveIndexB + WAVE_TABLE_SIZE - 1) % WAVE_TABLE_SIZE;
+  // The usual green water turns blue-green in its waves; another colour keeps its own.
+  const float green = m_ownWaterColour ? m_waterColour[1] : 0.4f, blue = m_ownWaterColour ? m_waterColour[2] : 0.5f;
   environmentMesh::applyWaves(water, m_waterColours, m_waveTableA, m_waveTableB, m_waveIndexA, m_waveIndexB, waveScale,
-                              waterHeight);
+                              waterHeight, green, blue);
 }
 
 void cEnvironment::drawWater() const {
@@ -282,6 +321,18 @@ void cEnvironment::drawWater() const {
   environmentMesh::drawVertexColoured(water, m_waterColours);
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
+}
+
+void cEnvironment::drawFires() {
+  if (m_fireSystems.size() != fires.size()) {
+    m_fireSystems.clear();
+    for (size_t k = 0; k < fires.size(); ++k)
+      m_fireSystems.push_back(std::make_unique<cFireSystem>(fires[k], static_cast<uint32_t>(k + 1)));
+  }
+  for (auto& fire : m_fireSystems) {
+    fire->update(1.0f);
+    fire->draw();
+  }
 }
 
 void cEnvironment::applyKillHeight() {

@@ -3,19 +3,25 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "math/Vector3.h"
 #include "render/Mesh.h"
 
+class cFireSystem;
+
 // What surrounds a level: two backdrop meshes (one with drifting texture coordinates), an
 // optional sheet of animated water and the height below which the player dies. Read from its
-// own binary file; the game animates and draws it once a frame.
+// own binary file; the game animates and draws it once a frame. A file may end with the places
+// of fires that burn in the level (a count and three floats each), drawn with the rest.
 class cEnvironment {
  public:
   static constexpr int WAVE_TABLE_SIZE = 512;
   // How far the layered backdrop's texture coordinates drift per update.
   static constexpr float DRIFT_U = 0.00002f;
+  // The most fires a file may place.
+  static constexpr uint32_t MAX_FIRES = 64;
 
   // What the environment needs from the session. Unconnected hooks mean no session: no
   // light to hand over, no player to kill.
@@ -31,6 +37,7 @@ class cEnvironment {
   };
 
   cEnvironment();
+  ~cEnvironment();
 
   sHooks& hooks() { return m_hooks; }
 
@@ -52,6 +59,8 @@ class cEnvironment {
   float waveScale = 0.0f;
   float waterHeight = 0.0f;
   uint8_t waveDelay = 0;
+  // Where fires burn; a fire system is made for each while a window is open.
+  std::vector<cVector3> fires;
 
   int waveIndexA() const { return m_waveIndexA; }
   int waveIndexB() const { return m_waveIndexB; }
@@ -70,6 +79,7 @@ class cEnvironment {
   void animateWater();
   void drawWater() const;
   void applyKillHeight();
+  void drawFires();
 
   sHooks m_hooks;
   float m_waveTableA[WAVE_TABLE_SIZE] = {};
@@ -78,6 +88,11 @@ class cEnvironment {
   int m_waveIndexB = WAVE_TABLE_SIZE - 1;
   uint8_t m_waveCounter = 0;
   std::vector<float> m_waterColours;
+  // The water's colour: the water mesh's material colour in the file, when it names one other
+  // than white; the daylight green otherwise.
+  float m_waterColour[4] = {0.1f, 0.4f, 0.2f, 0.6f};
+  bool m_ownWaterColour = false;
+  std::vector<std::unique_ptr<cFireSystem>> m_fireSystems;
 };
 
 // The mesh drawing and reshaping the environment does; they work on cMesh data only.
@@ -91,8 +106,9 @@ void setVertexColour(const cMesh& mesh, std::vector<float>& colours, float r, fl
 void scrollTexCoords(cMesh& mesh, float du, float dv);
 // Heights from the two tables by the vertex's place on the grid of half-extent scale; the
 // water's green and blue follow the height.
+// The colour's green and blue are the given base values plus a quarter of the height.
 void applyWaves(cMesh& mesh, std::vector<float>& colours, const float* tableA, const float* tableB, int indexA,
-                int indexB, float scale, float base);
+                int indexB, float scale, float base, float baseGreen = 0.4f, float baseBlue = 0.5f);
 // The grid position of a coordinate: 0 at -scale, 256 at 0, 512 at +scale.
 int gridPosition(float coordinate, float scale);
 }  // namespace environmentMesh

@@ -26,7 +26,7 @@ struct sEnvCase {
   size_t meshes;
 };
 
-const sEnvCase ENV_CASES[] = {{"valley", -1.4f, true, 3}, {"ruins", -10, false, 2}, {"intro", -20, false, 2}};
+const sEnvCase ENV_CASES[] = {{"valley", -1.4f, true, 3}, {"ruins", -10, false, 2}, {"intro", -20, true, 3}};
 
 // After the 30-byte header an environment file is a CPM file without its mesh count: puts it
 // back and lets the engine's reader take it.

@@ -110,13 +110,16 @@ TEST(GeneratedPictures, CreditPiecesSitAtTheIntrosCutOutsAndNowhereElse) {
   };
   const sPiece pieces[] = {{512, 425, 235, 165}, {518, 383, 65, 29},  {514, 295, 169, 61},
                            {39, 869, 318, 132},  {39, 718, 318, 135}, {41, 621, 377, 70},
-                           {41, 505, 295, 107},  {43, 387, 297, 109}, {42, 139, 209, 231}};
+                           {41, 505, 295, 107},  {43, 387, 297, 109}, {42, 139, 209, 231},
+                           {430, 600, 594, 424}};
   for (const sPiece& p : pieces) {
     SCOPED_TRACE(std::to_string(p.u) + "," + std::to_string(p.v));
     EXPECT_GT(coverage(credits, p.u, p.v, p.w, p.h), 0.01);
   }
   // Captions are drawn opaque over the 3D scene: they are filled plates.
   for (size_t i = 3; i < 9; ++i) EXPECT_GT(coverage(credits, pieces[i].u, pieces[i].v, pieces[i].w, pieces[i].h), 0.9);
+  // The picture behind the title fills the whole window: opaque to its edges.
+  EXPECT_GT(coverage(credits, 430, 600, 594, 424), 0.99);
   long stray = 0;
   for (int r = 0; r < 1024; ++r) {
     for (int x = 0; x < 1024; ++x) {

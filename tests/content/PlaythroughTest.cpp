@@ -212,10 +212,23 @@ TEST_F(PlaythroughTest, FromTheHutToTheMoonstoneAndHome) {
   EXPECT_NE(talk(0).find("empty"), std::string::npos);
   EXPECT_EQ(count("key"), 1);
 
+  // The key opens the gate: at once it blocks the way no more, and then it swings round its
+  // hinge, a little each frame, until it stands open a quarter turn.
+  cGameObject* gate = object("gate");
+  ASSERT_NE(gate, nullptr);
   use("gate");
   frame();
-  EXPECT_EQ(object("gate"), nullptr) << "the key opens the gate";
   EXPECT_EQ(count("key"), 0);
+  EXPECT_EQ(gate->flags & cGameObject::FLAG_SOLID, 0u) << "the open gate lets the hero through";
+  const cVector3 shut = gate->worldObject()->direction();
+  frame();
+  frame();
+  const cVector3 moving = gate->worldObject()->direction();
+  EXPECT_LT(cVector3::dot(shut, moving), 0.9999f) << "the gate turns on its hinge";
+  EXPECT_GT(cVector3::dot(shut, moving), 0.9f) << "the gate turns a little a frame, not all at once";
+  for (int k = 0; k < 120; ++k) frame();
+  const cVector3 open = gate->worldObject()->direction();
+  EXPECT_NEAR(cVector3::dot(shut, open), 0.0f, 0.06f) << "the gate stands open a quarter turn";
 
   // The cave beyond the gate leads to the ruins.
   standBeside(object("cave_mouth")->worldObject()->position());

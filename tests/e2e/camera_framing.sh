@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # What the third-person camera shows a player: when the hero talks to the elder at the hut door
 # the elder's face (his white beard and brows) is in the picture, not hidden behind the hero; and
-# out in the valley the upper part of the picture is sky. Each look is measured in a screenshot.
+# out in the valley the upper part of the picture is the night sky. Each look is measured in a
+# screenshot.
 source "$(dirname "$0")/lib.bash"
 
 # The framing the shipped levels use: pivot at the hero's head, eye a little above and five
@@ -20,9 +21,10 @@ hair_mask() {
 hair_pixels() { convert "$1" -format '%[fx:round(mean*w*h)]' info:; }
 # Height in pixels of the smallest box around those pixels: his face spans brows to beard.
 hair_height() { convert "$1" -trim -format '%h' info: 2>/dev/null || echo 0; }
-# Share (percent) of the band that is sky blue: blue well above red, and bright.
+# Share (percent) of the band that is night sky: dark, blue above red (the moon and the stars
+# are few pixels of it).
 sky_share() {
-  convert "$1" -crop "$sky_band" +repage -fx 'b>0.45 && (b-r)>0.12 ? 1 : 0' -format '%[fx:round(100*mean)]' info:
+  convert "$1" -crop "$sky_band" +repage -fx '(r+g+b)/3<0.3 && (b-r)>0.04 ? 1 : 0' -format '%[fx:round(100*mean)]' info:
 }
 
 box=600x150+100+420
@@ -65,7 +67,7 @@ drive face 30 -8 || fail "could not turn the camera east"
 drive wait-frames 10 || fail "the game stopped drawing"
 screenshot valley
 share=$(sky_share valley.png)
-echo "sky in the top band of the valley view: $share%"
+echo "night sky in the top band of the valley view: $share%"
 [ "$share" -ge 30 ] || fail "the valley view shows little sky at the top ($share%)"
 
 quit_game

@@ -70,7 +70,8 @@ TEST_F(LandscapeDrawTest, ValleyFromTheHutShowsLitGroundAndCullsWhatIsBehind) {
       unsigned char p[3];
       glReadPixels(x, y, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, p);
       ++samples;
-      if (p[0] + p[1] + p[2] > 60) ++ground;
+      // Under the moon the ground is dark, but never the black of a hole.
+      if (p[0] + p[1] + p[2] > 15) ++ground;
       if (p[1] > p[0] && p[1] > p[2]) ++green;
       sumR += p[0];
       sumG += p[1];
@@ -80,7 +81,7 @@ TEST_F(LandscapeDrawTest, ValleyFromTheHutShowsLitGroundAndCullsWhatIsBehind) {
   // The plateau's cliff and wall stand above the horizon straight ahead.
   unsigned char ahead[3];
   glReadPixels(WIDTH / 2, HEIGHT / 2 + 6, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, ahead);
-  EXPECT_GT(ahead[0] + ahead[1] + ahead[2], 60);
+  EXPECT_GT(ahead[0] + ahead[1] + ahead[2], 20);
   // No sky here (the environment draws it): the top corner stays clear.
   unsigned char sky[3];
   glReadPixels(4, HEIGHT - 4, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, sky);
@@ -98,8 +99,8 @@ TEST_F(LandscapeDrawTest, TheHutStandsBesideTheDoorway) {
   unsigned char wall[3], door[3];
   glReadPixels(WIDTH / 2 - 100, HEIGHT / 2, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, wall);
   glReadPixels(WIDTH / 2, HEIGHT / 2, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, door);
-  // Grey stone at the side, the dim inside through the doorway in the middle.
-  EXPECT_GT(wall[0] + wall[1] + wall[2], 150);
+  // Moonlit grey stone at the side, the dim inside through the doorway in the middle.
+  EXPECT_GT(wall[0] + wall[1] + wall[2], 80);
   EXPECT_LT(std::abs(wall[0] - wall[2]), 60);
   EXPECT_LT(door[0] + door[1] + door[2], wall[0] + wall[1] + wall[2]);
 }

@@ -165,9 +165,15 @@ TEST_F(ValleyShadowTest, ElderOnTheMeadowDarkensTheGroundBesideItAndNowhereElse)
     away.y = 0;
     away = cVector3::normalized(away);
     const cVector3 side(away.z, 0, -away.x);
+    // A low moon casts a long shadow: the view backs off to take it all in.
+    cVector3 flat = at - m_light;
+    flat.y = 0;
+    const float rise = m_light.y - groundY;
+    const float shadowLength = rise > 0 ? 2.4f * cVector3::length(flat) / rise : 0;
+    const float back = std::max(1.0f, shadowLength / 3.5f);
     // From the side and a little behind, so the figure and the ground past it are in view.
-    m_target = feet + away * 0.5f + cVector3(0, 0.9f, 0);
-    m_eye = m_target + side * 4.2f - away * 1.2f + cVector3(0, 2.0f, 0);
+    m_target = feet + away * (0.5f + shadowLength * 0.4f) + cVector3(0, 0.9f, 0);
+    m_eye = m_target + side * (4.2f * back) - away * 1.2f + cVector3(0, 2.0f * back, 0);
 
     cObjectManager::instance()->setShadows(false);
     const sFrame lit = frame();
@@ -236,7 +242,9 @@ TEST_F(ValleyShadowTest, ElderOnTheMeadowDarkensTheGroundBesideItAndNowhereElse)
     };
     for (float d : {0.3f, 0.6f, 0.9f}) EXPECT_TRUE(changed(feet + away * d)) << d << " past the feet";
     // The light's side of the figure and open meadow further off keep their light.
-    for (const cVector3& p : {feet - away * 0.6f, feet + away * 2.0f, feet + away * 3.5f, feet + side * 1.5f,
+    // (Past the end of the shadow, however long the light makes it.)
+    const float past = std::max(2.0f, shadowLength + 1.0f);
+    for (const cVector3& p : {feet - away * 0.6f, feet + away * past, feet + away * (past + 1.5f), feet + side * 1.5f,
                               feet - side * 1.5f, feet + away * 1.0f + side * 1.5f})
       EXPECT_FALSE(changed(p)) << "at " << p.x << "," << p.z;
     // The figure stands over its own shadow in its own colours.

@@ -1,12 +1,51 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
 #include "render/ParticleMgr.h"
 #include "render/ParticleSystem.h"
+#include "render/Renderer.h"
 #include "support/TempDir.h"
 
 namespace {
 
 class ParticleTest : public cTempDirTest {};
+
+// A fire burns on for as long as the level lasts: its flames rise from the emitter, fade and
+// start again at the bottom, and it draws no numbers from the generator a demo replays.
+TEST_F(ParticleTest, AFireBurnsOnWithItsFlamesRisingAndLeavesTheSharedGeneratorAlone) {
+  cRenderer::instance();  // seeds the generator when it is made
+  std::srand(7);
+  const int expected = std::rand();
+  std::srand(7);
+  const cVector3 at(3, 1, -2);
+  cFireSystem fire(at);
+  float lowest = 1e9f, highest = -1e9f;
+  int restarts = 0;
+  for (int step = 0; step < 600; ++step) {
+    const float before = fire.particle(0).position.y;
+    fire.update(1.0f);
+    if (fire.particle(0).position.y < before) ++restarts;
+    ASSERT_EQ(fire.liveCount(), cFireSystem::FLAMES);
+    for (int i = 0; i < fire.liveCount(); ++i) {
+      const cParticle& p = fire.particle(i);
+      lowest = std::min(lowest, p.position.y);
+      highest = std::max(highest, p.position.y);
+      ASSERT_LT(std::fabs(p.position.x - at.x), 0.6f);
+      ASSERT_LT(std::fabs(p.position.z - at.z), 0.6f);
+      ASSERT_GE(p.colour[3], 0.0f);
+      ASSERT_LE(p.colour[3], 0.85f);
+    }
+  }
+  EXPECT_FALSE(fire.finished());
+  EXPECT_GT(lowest, at.y - 0.1f);
+  EXPECT_GT(highest, at.y + 0.8f) << "the flames rise";
+  EXPECT_LT(highest, at.y + 3.0f) << "and fade before they climb away";
+  EXPECT_GE(restarts, 5) << "a flame that has faded starts again at the bottom";
+  EXPECT_EQ(std::rand(), expected);
+}
 
 TEST_F(ParticleTest, FreshSmokeFadesOutWhileItsLifeLasts) {
   cSmokeSystem smoke(1, cVector3(0, 0, 0));

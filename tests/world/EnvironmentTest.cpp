@@ -130,6 +130,50 @@ TEST_F(EnvironmentTest, WhatTheWriterStoresLoadsBackAndTheLightGoesToTheSession)
   }
 }
 
+// A night lake: the water's material names its own dark colour, and fires burn in the level.
+TEST_F(EnvironmentTest, FiresAndTheWatersOwnColourComeBackFromTheFile) {
+  cEnvironment night;
+  night.hasWater = true;
+  night.waveScale = 4;
+  night.waterHeight = -1;
+  night.backdrop = sheet(100, 1, 30);
+  night.layeredBackdrop = sheet(90, 1, 25);
+  night.water = sheet(4, 4, -1);
+  const uint8_t dark[3] = {14, 40, 70};
+  night.water.setMaterial(dark, -1);
+  night.fires = {cVector3(-16, 0.05f, -2.5f), cVector3(3, 1, 4)};
+  ASSERT_EQ(night.save("levels\\night.env"), 0);
+
+  cEnvironment env;
+  ASSERT_EQ(env.load("levels\\night.env"), 0);
+  ASSERT_EQ(env.fires.size(), 2u);
+  EXPECT_FLOAT_EQ(env.fires[0].x, -16);
+  EXPECT_FLOAT_EQ(env.fires[0].y, 0.05f);
+  EXPECT_FLOAT_EQ(env.fires[1].z, 4);
+  ASSERT_EQ(env.waterColours().size(), 25u * 4);
+  EXPECT_FLOAT_EQ(env.waterColours()[0], 14 / 255.0f);
+  EXPECT_FLOAT_EQ(env.waterColours()[1], 40 / 255.0f);
+  EXPECT_FLOAT_EQ(env.waterColours()[2], 70 / 255.0f);
+  EXPECT_FLOAT_EQ(env.waterColours()[3], 0.6f);
+  // The waves lighten and darken the water's own colour, not the daylight green.
+  env.waveStep();
+  const float h = env.water.vertices[0].y + 1;
+  EXPECT_NEAR(env.waterColours()[1], 40 / 255.0f + 0.25f * h, 1e-5f);
+  EXPECT_NEAR(env.waterColours()[2], 70 / 255.0f + 0.25f * h, 1e-5f);
+
+  // A file cut short in its fires, or naming more than it may, loads without any.
+  const std::string bytes = readFile("levels/night.env");
+  const size_t fireBytes = 4 + 2 * 12;
+  ASSERT_GT(bytes.size(), fireBytes);
+  writeFile("levels/cut.env", bytes.substr(0, bytes.size() - 12));
+  ASSERT_EQ(env.load("levels\\cut.env"), 0);
+  EXPECT_TRUE(env.fires.empty());
+  EXPECT_EQ(env.water.vertexCount(), 25);
+  writeFile("levels/many.env", bytes.substr(0, bytes.size() - fireBytes) + std::string("\xff\xff\xff\x7f"));
+  ASSERT_EQ(env.load("levels\\many.env"), 0);
+  EXPECT_TRUE(env.fires.empty());
+}
+
 TEST_F(EnvironmentTest, ReadsAHandBuiltFileWithoutWater) {
   cBytes b;
   b.f32(1).f32(2).f32(3).f32(0).f32(-20).u8(0).f32(0).f32(0).u8(0);

@@ -1,5 +1,5 @@
-// img\credits.tga: the opening pieces shown on black before the title, and the six
-// captions shown in the lower-left corner during the intro's camera flight. Every piece
+// img\credits.tga: the opening pieces shown on black before the title, the picture behind the
+// title and the six captions shown in the lower-left corner during the intro's camera flight. Every piece
 // sits at the texture position (from the picture's bottom-left corner) the intro cuts.
 #include <string>
 #include <vector>
@@ -25,6 +25,9 @@ struct sCaption {
   const char* heading;
   std::vector<const char*> lines;
 };
+
+// Behind the title card, stretched over the whole window.
+const sPiece TITLE_SCENE = {430, 600, 594, 424};
 
 const sCaption CAPTIONS[6] = {
     {{39, 869, 318, 132}, "Morrowgleam", {"an adventure in the", "moonlit valley"}},
@@ -104,6 +107,35 @@ void drawCentredWords(const sContext& ctx, cCanvas& c, const sPiece& p, const st
   }
 }
 
+// The picture behind the title: the valley at night (the title card holds the moon), hills on
+// hills down to the lake, the moon's path on the water and one warm window.
+void drawTitleScene(cCanvas& c, const sPiece& p) {
+  const int x0 = p.left(), y0 = p.top(), x1 = x0 + p.w, y1 = y0 + p.h;
+  c.fillRect(x0, y0, x1, y1, verticalGradient(y0, rgba(6, 8, 26), y0 + p.h * 0.62f, rgba(38, 50, 96)));
+  cRandom rng(29);
+  drawStars(c, rng, x0, y0, x1, y0 + p.h / 2, 160);
+  const float mx = x0 + p.w * 0.72f, my = y0 + p.h * 0.26f;
+  c.fillCircle(mx, my, 120, radialGradient(mx, my, 120, sColour{0.55f, 0.65f, 0.9f, 0.35f}, sColour{0.3f, 0.4f, 0.7f, 0}));
+  const float lake = y0 + p.h * 0.74f;
+  drawHills(c, rng, x0, x1, lake + 1, p.h * 0.3f, rgba(36, 44, 82));
+  drawHills(c, rng, x0, x1, lake + 1, p.h * 0.16f, rgba(24, 30, 60));
+  c.fillRect(x0, static_cast<int>(lake), x1, y1, verticalGradient(lake, rgba(30, 40, 80), y1, rgba(8, 10, 26)));
+  // The moon's path on the water: broken strokes, narrower towards the shore.
+  for (int k = 0; k < 14; ++k) {
+    const float y = lake + 4 + k * 6.5f, half = 10 + k * 3.5f;
+    const float off = (rng.uniform() - 0.5f) * 10;
+    c.drawLine(mx - half + off, y, mx + half * 0.6f + off, y, 1.6f, solid(rgba(220, 220, 190, 150 - k * 8)));
+  }
+  drawHills(c, rng, x0, x1, static_cast<float>(y1), p.h * 0.14f, rgba(10, 12, 28));
+  const float hx = x0 + p.w * 0.22f, hy = y0 + p.h * 0.93f;
+  c.fillPolygon({{hx - 30, hy}, {hx - 30, hy - 26}, {hx, hy - 48}, {hx + 30, hy - 26}, {hx + 30, hy}},
+                solid(rgba(8, 8, 20)));
+  c.fillRect(static_cast<int>(hx - 8), static_cast<int>(hy - 20), static_cast<int>(hx + 2), static_cast<int>(hy - 10),
+             solid(rgba(255, 190, 90)));
+  c.fillCircle(hx - 3, hy - 15, 22, radialGradient(hx - 3, hy - 15, 22, sColour{1, 0.7f, 0.3f, 0.35f}, sColour{1, 0.6f, 0.2f, 0}));
+  c.fillRect(x0, y1 - 60, x1, y1, verticalGradient(y1 - 60, rgba(0, 0, 0, 0), y1, rgba(4, 4, 12, 255)));
+}
+
 }  // namespace
 
 bool makeCreditsPicture(const sContext& ctx) {
@@ -113,5 +145,6 @@ bool makeCreditsPicture(const sContext& ctx) {
   drawCentredWords(ctx, c, {518, 383, 65, 29}, {"presents"}, 14);
   drawCentredWords(ctx, c, {514, 295, 169, 61}, {"a story told in", "light and shadow"}, 17);
   for (const sCaption& cap : CAPTIONS) drawCaption(ctx, c, cap);
+  drawTitleScene(c, TITLE_SCENE);
   return writeTga(ctx.out("img/credits.tga"), c, true);
 }

@@ -16,6 +16,7 @@
 #include "LevelMesh.h"
 #include "LevelTextures.h"
 #include "Random.h"
+#include "SkyLayout.h"
 
 namespace {
 
@@ -45,7 +46,11 @@ struct sLighting {
   std::vector<sPointLight> lights;
   sV3 sun = normalised(v3(0.5f, 0.8f, 0.3f));
   float sunStrength = 0.65f, ambient = 0.4f;
+  // The colours of the direct light and of the light from the sky.
+  sColour sunColour = {1.0f, 0.97f, 0.9f, 1}, skyColour = {1.0f, 1.0f, 1.05f, 1};
 };
+
+sV3 toV3(const skyLayout::sDirection& d) { return normalised(v3(d.x, d.y, d.z)); }
 
 void boxOccluder(sLighting& l, sV3 lo, sV3 hi) { l.occluders.push_back(sOccluder{lo, hi, false}); }
 
@@ -69,7 +74,8 @@ bool bakeLightMap(const sContext& ctx, const std::string& name, const cLevelMesh
           if (o.inside(p)) visible = 0;
       }
       const float diffuse = std::max(0.0f, dot(n, l.sun)) * l.sunStrength * visible;
-      sColour c = {l.ambient + diffuse, l.ambient + diffuse * 0.97f, l.ambient * 1.05f + diffuse * 0.9f, 1};
+      sColour c = {l.ambient * l.skyColour.r + diffuse * l.sunColour.r, l.ambient * l.skyColour.g + diffuse * l.sunColour.g,
+                   l.ambient * l.skyColour.b + diffuse * l.sunColour.b, 1};
       for (const sPointLight& p : l.lights) {
         const float d = length(p.at - v3(x, y, z));
         const float k = std::max(0.0f, 1 - d / p.radius);
@@ -137,6 +143,12 @@ const sPath VALLEY_PATHS[] = {
     {35, -14, 44, -14}, {-10, 3, 22, 8},   {0, -37, 0, -49},  {0, -50, 0, -58},
 };
 constexpr float LAKE_X = 42, LAKE_Z = 14, LAKE_R = 20;
+// The fire burns on the meadow before the hut door, west of the path; the level script's
+// fire object stands here too.
+constexpr float VALLEY_FIRE_X = skyLayout::VALLEY_FIRE[0], VALLEY_FIRE_Z = skyLayout::VALLEY_FIRE[2];
+// Lanterns on posts: by the hut door, at both ends of the bridge and either side of the gate.
+const float VALLEY_LANTERNS[][3] = {{-8.2f, 2.2f, 3.4f}, {24.6f, 2.0f, -16.2f}, {35.4f, 2.0f, -11.8f},
+                                    {-3.2f, 5.2f, -48.6f}, {3.2f, 5.2f, -48.6f}};
 constexpr float PLATEAU = 3;
 
 float valleyPathDistance(float x, float z) {
@@ -181,13 +193,97 @@ std::string valleyMaterial(float x, float z, float ny) {
   return "grass";
 }
 
-void tree(cLevelMesh& mesh, sLighting& l, float x, float z, float size, uint64_t seed) {
+// A smooth stone or leafy blob: a finer sphere than a boulder, its surface swelling gently.
+void roundedBlob(cLevelMesh& mesh, const std::string& material, sV3 centre, sV3 radii, uint64_t seed) {
+  cRandom rng(seed);
+  constexpr int RINGS = 10, SEGMENTS = 16;
+  const float p1 = rng.range(0, 6.28f), p2 = rng.range(0, 6.28f), p3 = rng.range(0, 6.28f);
+  auto point = [&](int ring, int seg) {
+    const float theta = 3.14159265f * ring / RINGS, phi = 2 * 3.14159265f * (seg % SEGMENTS) / SEGMENTS;
+    const float k = 1 + 0.09f * std::sin(2 * phi + p1) * std::sin(theta * 2 + p2) + 0.06f * std::sin(3 * phi + p3);
+    // A flatter underside, so a stone sits on the ground.
+    const float down = std::cos(theta) < 0 ? 0.75f : 1.0f;
+    return centre + v3(std::sin(theta) * std::cos(phi) * radii.x * k, std::cos(theta) * radii.y * k * down,
+                       std::sin(theta) * std::sin(phi) * radii.z * k);
+  };
+  for (int r = 0; r < RINGS; ++r)
+    for (int s = 0; s < SEGMENTS; ++s) {
+      const sV3 a = point(r, s), b = point(r, s + 1), c = point(r + 1, s + 1), d = point(r + 1, s);
+      if (r > 0) mesh.triangle(material, a, b, d, 2.0f);
+      if (r < RINGS - 1) mesh.triangle(material, b, c, d, 2.0f);
+    }
+}
+
+// A tree: a tapering trunk with two boughs and a crown of several leafy blobs. What the hero
+// bumps into stays the simple box and ball of before (in the collision mesh only).
+void tree(cLevelMesh& mesh, cLevelMesh& collision, sLighting& l, float x, float z, float size, uint64_t seed) {
   const float y = valleyHeight(x, z);
-  mesh.box("bark", v3(x - 0.35f * size, y - 0.3f, z - 0.35f * size), v3(x + 0.35f * size, y + 3.2f * size, z + 0.35f * size),
-           2.0f, 1u << 3);
+  const sV3 lo = v3(x - 0.35f * size, y - 0.3f, z - 0.35f * size), hi = v3(x + 0.35f * size, y + 3.2f * size, z + 0.35f * size);
+  collision.box("edge", lo, hi, 2.0f, 1u << 3);
   const sV3 crown = v3(x, y + 4.2f * size, z), radii = v3(2.2f * size, 2.0f * size, 2.2f * size);
-  mesh.boulder("leaves", crown, radii, seed);
+  collision.boulder("edge", crown, radii, seed);
   l.occluders.push_back(sOccluder{crown - radii * 0.9f, crown + radii * 0.9f, true});
+
+  constexpr int SIDES = 8;
+  const float top = y + 3.6f * size, r0 = 0.42f * size, r1 = 0.2f * size;
+  for (int k = 0; k < SIDES; ++k) {
+    const float a0 = 6.2831853f * k / SIDES, a1 = 6.2831853f * (k + 1) / SIDES;
+    const sV3 b0 = v3(x + r0 * std::cos(a0), y - 0.3f, z + r0 * std::sin(a0));
+    const sV3 b1 = v3(x + r0 * std::cos(a1), y - 0.3f, z + r0 * std::sin(a1));
+    const sV3 t0 = v3(x + r1 * std::cos(a0), top, z + r1 * std::sin(a0));
+    const sV3 t1 = v3(x + r1 * std::cos(a1), top, z + r1 * std::sin(a1));
+    mesh.quad("bark", b0, t0, t1, b1, 2.0f);
+  }
+  cRandom rng(seed * 7 + 1);
+  const float turn = rng.range(0, 6.28f);
+  for (int k = 0; k < 2; ++k) {
+    const float a = turn + k * 3.14159265f, reach = 1.3f * size;
+    const sV3 from = v3(x, y + 2.4f * size, z), to = v3(x + reach * std::cos(a), y + 3.5f * size, z + reach * std::sin(a));
+    const sV3 side = v3(-std::sin(a), 0, std::cos(a)) * (0.1f * size);
+    mesh.quad("bark", from - side, to - side, to + side, from + side, 1.0f);
+    mesh.quad("bark", from + side, to + side, to - side, from - side, 1.0f);
+  }
+  roundedBlob(mesh, "leaves", crown, radii * 0.85f, seed);
+  for (int k = 0; k < 4; ++k) {
+    const float a = turn + k * 1.5708f + rng.range(-0.3f, 0.3f);
+    const sV3 at = crown + v3(std::cos(a) * 1.1f * size, rng.range(-0.6f, 0.5f) * size, std::sin(a) * 1.1f * size);
+    roundedBlob(mesh, "leaves", at, radii * rng.range(0.45f, 0.6f), seed * 13 + k);
+  }
+}
+
+// Rock that breaks the plateau's cliff and the valley's rim into ledges and outcrops: rounded
+// slabs set into the slopes, for the eye only (the slopes themselves still hold the hero back).
+void ledges(cLevelMesh& mesh) {
+  cRandom rng(71);
+  for (float x = -60; x <= 60; x += 3.2f) {
+    const bool steps = x > -4.5f && x < 4.5f, ramp = x > 13 && x < 25;
+    if (steps || ramp) continue;
+    for (int k = 0; k < 2; ++k) {
+      const float y = k == 0 ? 0.9f : 2.3f, z = -35.9f + 0.25f * k;
+      const sV3 radii = v3(rng.range(1.6f, 2.3f), rng.range(0.45f, 0.7f), 0.8f);
+      mesh.boulder("boulder", v3(x + rng.range(-0.6f, 0.6f), y, z), radii, 400 + static_cast<uint64_t>(x * 10) + k);
+    }
+  }
+  // The rim: along each side, where the ground climbs out of the valley.
+  for (int side = 0; side < 4; ++side)
+    for (float t = -58; t <= 58; t += 5.5f) {
+      const float along = t + rng.range(-1, 1), out = 63.5f + rng.range(0, 1.5f);
+      const float x = side == 0 ? along : side == 1 ? along : side == 2 ? out : -out;
+      const float z = side == 0 ? out : side == 1 ? -out : along;
+      const sV3 radii = v3(rng.range(2.2f, 3.4f), rng.range(0.9f, 1.6f), rng.range(2.2f, 3.4f));
+      roundedBlob(mesh, "boulder", v3(x, valleyHeight(x, z) - 0.3f, z), radii, 500 + side * 40 + static_cast<uint64_t>(t + 60));
+    }
+}
+
+// The stream at the bottom of the ravine, running north to south into the lake: a ribbon of
+// water just above the ground, wider where the ravine opens.
+void stream(cLevelMesh& mesh) {
+  for (float z = -31; z < 3.5f; z += 1) {
+    const float w0 = 0.7f + 0.02f * (z + 31), w1 = 0.7f + 0.02f * (z + 32);
+    const float x0 = 30 + 0.3f * std::sin(z * 0.35f), x1 = 30 + 0.3f * std::sin((z + 1) * 0.35f);
+    auto at = [&](float x, float zz) { return v3(x, valleyHeight(x, zz) + 0.06f, zz); };
+    mesh.quad("stream", at(x0 - w0, z), at(x1 - w1, z + 1), at(x1 + w1, z + 1), at(x0 + w0, z), 2.0f);
+  }
 }
 
 void hut(cLevelMesh& mesh, sLighting& l) {
@@ -227,6 +323,25 @@ void bridge(cLevelMesh& mesh, sLighting& l) {
   boxOccluder(l, v3(25, -0.1f, -15.5f), v3(35, 0.2f, -12.5f));
 }
 
+// The lanterns on their posts and the ring of stones round the fire: looks only, nothing to
+// bump into, so the paths stay as they were.
+void lanternsAndFirePit(cLevelMesh& mesh) {
+  for (const auto& at : VALLEY_LANTERNS) {
+    const float x = at[0], y = at[1], z = at[2], foot = valleyHeight(x, z) - 0.2f;
+    mesh.box("lanternpost", v3(x - 0.07f, foot, z - 0.07f), v3(x + 0.07f, y + 0.45f, z + 0.07f), 1.0f, 1u << 3);
+    mesh.box("lanternpost", v3(x - 0.22f, y + 0.45f, z - 0.22f), v3(x + 0.22f, y + 0.52f, z + 0.22f), 1.0f);
+    mesh.box("lantern", v3(x - 0.17f, y, z - 0.17f), v3(x + 0.17f, y + 0.45f, z + 0.17f), 0.5f);
+  }
+  const float y = valleyHeight(VALLEY_FIRE_X, VALLEY_FIRE_Z);
+  for (int k = 0; k < 9; ++k) {
+    const float a = k * 6.2831853f / 9;
+    const sV3 c = v3(VALLEY_FIRE_X + 0.75f * std::cos(a), y + 0.08f, VALLEY_FIRE_Z + 0.75f * std::sin(a));
+    mesh.boulder("lanternpost", c, v3(0.2f, 0.16f, 0.2f), 300 + k);
+  }
+  mesh.group("lantern").solid = false;
+  mesh.group("lanternpost").solid = false;
+}
+
 void stepsUp(cLevelMesh& mesh, const std::string& material, float x0, float x1, float zStart, float depth, float rise,
              int count, float baseY) {
   // Northwards (towards -z), one box per step from below the ground up to its tread.
@@ -241,9 +356,19 @@ bool makeValley(const sContext& ctx) {
   cLevelMesh mesh(-80, -80, 160);
   sLighting l;
   l.ground = valleyHeight;
+  // Night under the moon: blue moonlight with long shadows, a dark blue sky light, and the warm
+  // pools of the fire before the hut and the lanterns by the bridge and the gate.
+  l.sun = toV3(skyLayout::valleyMoon());
+  l.sunStrength = 1.0f;
+  l.sunColour = {0.46f, 0.54f, 0.78f, 1};
+  l.ambient = 1.0f;
+  l.skyColour = {0.15f, 0.19f, 0.3f, 1};
+  l.lights.push_back(sPointLight{v3(VALLEY_FIRE_X, 0.8f, VALLEY_FIRE_Z), rgba(255, 140, 50), 9});
+  for (const auto& at : VALLEY_LANTERNS) l.lights.push_back(sPointLight{v3(at[0], at[1], at[2]), rgba(230, 150, 70), 6});
   terrain(mesh, -80, -80, 80, 80, 2.0f, valleyHeight, valleyMaterial);
   hut(mesh, l);
   bridge(mesh, l);
+  lanternsAndFirePit(mesh);
   // Twelve steps of 0.25 from the meadow up to the plateau, x -3 to 3, from z -27.6 to -36.
   stepsUp(mesh, "stone", -3, 3, -27.6f, 0.7f, 0.25f, 12, 0);
   // The wall across the plateau with its gate opening (x -1.6 to 1.6) at z -50.
@@ -258,28 +383,32 @@ bool makeValley(const sContext& ctx) {
   mesh.box("rock", v3(-6, PLATEAU + 4, -64), v3(6, PLATEAU + 7, -58), 3.0f);
   mesh.box("rock", v3(-6, PLATEAU - 0.5f, -66), v3(6, PLATEAU + 7, -64), 3.0f, 1u << 3);
   boxOccluder(l, v3(-6, PLATEAU, -66), v3(6, PLATEAU + 7, -58));
+  // What the hero bumps into beside the drawn shapes: the rim's walls, and the trees and
+  // stones as the simple shapes they always were.
+  cLevelMesh walls(-80, -80, 160);
   const float rocks[][4] = {{-20, -12, 1.6f, 1}, {6, 12, 1.2f, 2}, {-35, 12, 2.0f, 3}, {20, 30, 1.4f, 4},
                             {50, -30, 2.4f, 5},  {-5, -45, 1.3f, 6}, {14, -44, 1.8f, 7}, {26, 22, 1.1f, 8}};
   for (const auto& r : rocks) {
     const sV3 c = v3(r[0], valleyHeight(r[0], r[1]) + r[2] * 0.4f, r[1]);
     const sV3 radii = v3(r[2], r[2] * 0.75f, r[2] * 1.1f);
-    mesh.boulder("rock", c, radii, static_cast<uint64_t>(r[3]));
+    walls.boulder("edge", c, radii, static_cast<uint64_t>(r[3]));
+    roundedBlob(mesh, "boulder", c, radii * 0.97f, static_cast<uint64_t>(r[3]));
     l.occluders.push_back(sOccluder{c - radii * 0.85f, c + radii * 0.85f, true});
   }
   const float trees[][3] = {{-24, -2, 1.0f}, {-18, 16, 1.2f}, {8, 24, 0.9f}, {-45, 30, 1.1f},
                             {12, -30, 1.0f}, {-20, -42, 1.1f}, {40, -40, 1.2f}, {-2, 16, 0.8f}};
   for (size_t i = 0; i < sizeof trees / sizeof trees[0]; ++i)
-    tree(mesh, l, trees[i][0], trees[i][1], trees[i][2], 200 + i);
+    tree(mesh, walls, l, trees[i][0], trees[i][1], trees[i][2], 200 + i);
+  stream(mesh);
+  ledges(mesh);
+  for (const char* looks : {"bark", "leaves", "boulder", "stream"}) mesh.group(looks).solid = false;
   mesh.separateFaceCounts(v3(-70, -1, -70));
 
-  // Walls round the playing area in the collision file only.
-  std::vector<sLevelGroup> fence;
-  cLevelMesh walls(-80, -80, 160);
   for (float s : {-1.0f, 1.0f}) {
     walls.box("edge", v3(-68, -5, s * 68 - 1), v3(68, 40, s * 68 + 1), 4.0f);
     walls.box("edge", v3(s * 68 - 1, -5, -68), v3(s * 68 + 1, 40, 68), 4.0f);
   }
-  fence = walls.groups();
+  const std::vector<sLevelGroup> fence = walls.groups();
   return mesh.write(ctx.out("levels"), "valley", fence) && bakeLightMap(ctx, "valley", mesh, l);
 }
 
@@ -294,9 +423,12 @@ float ruinsFloor(float x, float z) {
 bool makeRuins(const sContext& ctx) {
   cLevelMesh mesh(-40, -40, 80);
   sLighting l;
-  l.sun = normalised(v3(-0.6f, 0.55f, 0.4f));
-  l.sunStrength = 0.5f;
-  l.ambient = 0.3f;
+  // Dusk: a low orange sun from the west-north-west, a violet sky light.
+  l.sun = toV3(skyLayout::ruinsSun());
+  l.sunStrength = 1.0f;
+  l.sunColour = {0.95f, 0.6f, 0.36f, 1};
+  l.ambient = 1.0f;
+  l.skyColour = {0.3f, 0.27f, 0.4f, 1};
   std::vector<sOccluder> walls;
   auto wall = [&](sV3 lo, sV3 hi, const std::string& material) {
     mesh.box(material, lo, hi, 3.0f, 1u << 3);
@@ -363,7 +495,11 @@ float introHeight(float x, float z) { return 4 * std::exp(-(x * x + z * z) / 300
 bool makeIntro(const sContext& ctx) {
   cLevelMesh mesh(-30, -30, 60);
   sLighting l;
-  l.sun = normalised(v3(0.7f, 0.35f, -0.3f));
+  l.sun = toV3(skyLayout::introMoon());
+  l.sunStrength = 1.0f;
+  l.sunColour = {0.66f, 0.74f, 0.95f, 1};
+  l.ambient = 1.0f;
+  l.skyColour = {0.24f, 0.29f, 0.42f, 1};
   l.ground = introHeight;
   terrain(mesh, -30, -30, 30, 30, 2.0f, introHeight,
           [](float, float, float ny) { return std::string(ny < 0.85f ? "rock" : "grass"); });
@@ -442,16 +578,53 @@ bool makeProps(const sContext& ctx) {
                  v3(0.42f * std::cos(a1), 0, 0.42f * std::sin(a1)), 1.0f);
     }
   }) && ok;
-  // The gate door: 3.2 wide (x), 4 high, 0.3 thick, filling the wall's opening.
+  // The gate door: 3.2 wide (x), 4 high, 0.3 thick. Its hinge is the model's origin and the
+  // door reaches from there along +x, so the level script swings it by turning the object.
   ok = writeProp(ctx, "door", [](cLevelMesh& m) {
-    m.box("wood", v3(-1.6f, 0, -0.15f), v3(1.6f, 4, 0.15f), 2.0f);
-    for (float y : {0.6f, 2.0f, 3.4f}) m.box("metal", v3(-1.55f, y, -0.22f), v3(1.55f, y + 0.25f, 0.22f), 1.0f);
+    m.box("wood", v3(0.05f, 0, -0.15f), v3(3.2f, 4, 0.15f), 2.0f);
+    for (float y : {0.6f, 2.0f, 3.4f}) m.box("metal", v3(0.1f, y, -0.22f), v3(3.15f, y + 0.25f, 0.22f), 1.0f);
+    m.box("metal", v3(-0.08f, 0.2f, -0.08f), v3(0.08f, 3.8f, 0.08f), 1.0f);
   }) && ok;
+  // The chest without its lid, 0.6 high, its front towards -z; the lid is a model of its own.
   ok = writeProp(ctx, "chest", [](cLevelMesh& m) {
     m.box("wood", v3(-0.7f, 0, -0.45f), v3(0.7f, 0.6f, 0.45f), 1.0f);
-    m.box("wood", v3(-0.72f, 0.6f, -0.47f), v3(0.72f, 0.85f, 0.47f), 1.0f);
-    m.box("metal", v3(-0.12f, 0.45f, -0.5f), v3(0.12f, 0.7f, -0.44f), 0.5f);
-    for (float x : {-0.55f, 0.55f}) m.box("metal", v3(x - 0.05f, 0, -0.49f), v3(x + 0.05f, 0.87f, 0.49f), 0.5f);
+    m.box("cavedark", v3(-0.62f, 0.45f, -0.37f), v3(0.62f, 0.601f, 0.37f), 1.0f, 1u << 3);
+    m.box("metal", v3(-0.12f, 0.4f, -0.5f), v3(0.12f, 0.58f, -0.44f), 0.5f);
+    for (float x : {-0.55f, 0.55f}) m.box("metal", v3(x - 0.05f, 0, -0.49f), v3(x + 0.05f, 0.6f, 0.49f), 0.5f);
+  }) && ok;
+  // The lid, hinged along the model's x axis at its origin and reaching forwards (-z): the level
+  // script opens it by aiming the lid object upwards.
+  ok = writeProp(ctx, "chest_lid", [](cLevelMesh& m) {
+    m.box("wood", v3(-0.72f, 0, -0.94f), v3(0.72f, 0.25f, 0), 1.0f);
+    m.box("metal", v3(-0.12f, -0.12f, -0.98f), v3(0.12f, 0.12f, -0.92f), 0.5f);
+    for (float x : {-0.55f, 0.55f}) m.box("metal", v3(x - 0.05f, 0, -0.96f), v3(x + 0.05f, 0.27f, 0.02f), 0.5f);
+  }) && ok;
+  // The cave's archway: stone jambs and an arch round a dark opening, 4.4 wide and 3.8 high,
+  // the dark set back behind the stones (towards +z, into the cave).
+  ok = writeProp(ctx, "archway", [](cLevelMesh& m) {
+    // Seen from either side: both windings of every face.
+    auto face = [&](const std::string& material, sV3 a, sV3 b, sV3 c, sV3 d) {
+      m.quad(material, a, b, c, d, 1.5f);
+      m.quad(material, d, c, b, a, 1.5f);
+    };
+    constexpr int STEPS = 12;
+    const float half = 2.2f, spring = 2.0f, rise = 1.8f, t = 0.4f, deep = 0.5f;
+    m.box("stone", v3(-half - t, 0, -0.3f), v3(-half, spring, 0.3f), 1.5f);
+    m.box("stone", v3(half, 0, -0.3f), v3(half + t, spring, 0.3f), 1.5f);
+    for (int k = 0; k < STEPS; ++k) {
+      const float a0 = 3.14159265f * k / STEPS, a1 = 3.14159265f * (k + 1) / STEPS;
+      const sV3 i0 = v3(half * std::cos(a0), spring + rise * std::sin(a0), 0);
+      const sV3 i1 = v3(half * std::cos(a1), spring + rise * std::sin(a1), 0);
+      const sV3 o0 = v3((half + t) * std::cos(a0), spring + (rise + t) * std::sin(a0), 0);
+      const sV3 o1 = v3((half + t) * std::cos(a1), spring + (rise + t) * std::sin(a1), 0);
+      const sV3 front = v3(0, 0, -0.3f), back = v3(0, 0, 0.3f), dark = v3(0, 0, deep);
+      face("stone", i0 + front, o0 + front, o1 + front, i1 + front);
+      face("stone", i1 + front, i1 + back, i0 + back, i0 + front);
+      face("stone", o0 + front, o0 + back, o1 + back, o1 + front);
+      // The dark of the cave: a fan under the arch, set back behind the stones.
+      face("cavedark", v3(0, spring, deep), i1 + dark, i0 + dark, v3(0, spring, deep));
+    }
+    face("cavedark", v3(-half, 0, deep), v3(-half, spring, deep), v3(half, spring, deep), v3(half, 0, deep));
   }) && ok;
   // What lies about to be picked up: a bundle tied with a strap, 0.6 wide, 0.35 high.
   ok = writeProp(ctx, "bundle", [](cLevelMesh& m) {

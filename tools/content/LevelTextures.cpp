@@ -8,6 +8,7 @@
 #include "FileWriter.h"
 #include "Generator.h"
 #include "Random.h"
+#include "SkyLayout.h"
 
 namespace {
 
@@ -56,6 +57,117 @@ sColour blocks(int x, int y, int size, int rows, int cols, sColour stone, unsign
   if (std::min(ex, ey) < 1.5f) return shade(stone, 0.45f + 0.1f * n);
   const float tone = 0.75f + 0.35f * hashCell(col, row, seed) + 0.3f * (n - 0.5f);
   return shade(stone, tone);
+}
+
+// ---- the sky ----
+
+struct sSkyLook {
+  sColour zenith, horizon, belowHorizon;
+  skyLayout::sDirection light;
+  bool moon = false;        // a moon disc at the light's direction (else a low sun's glow)
+  sColour glow;             // the halo round the moon or the sun
+  float glowWidth = 10.0f;  // degrees
+  float stars = 0.0f;       // share of texels that hold a star
+};
+
+float degreesBetween(const skyLayout::sDirection& a, const skyLayout::sDirection& b) {
+  const float d = (a.x * b.x + a.y * b.y + a.z * b.z) /
+                  std::sqrt((a.x * a.x + a.y * a.y + a.z * a.z) * (b.x * b.x + b.y * b.y + b.z * b.z));
+  return std::acos(std::max(-1.0f, std::min(1.0f, d))) * 180.0f / skyLayout::PI;
+}
+
+sColour add(sColour a, sColour b, float k) {
+  return {std::min(1.0f, a.r + b.r * k), std::min(1.0f, a.g + b.g * k), std::min(1.0f, a.b + b.b * k), 1};
+}
+
+// The moon's face: a pale disc with darker seas, darker towards its edge.
+sColour moonFace(const skyLayout::sDirection& d, const skyLayout::sDirection& centre, float radius) {
+  const float off = degreesBetween(d, centre) / radius;
+  const float seas = fbm((d.x + 2) * 12000, (d.z + 2) * 12000 + d.y * 6000, 4096, 6, 131, 4);
+  const float limb = 1 - 0.25f * off * off;
+  const float dark = seas > 0.55f ? 0.78f : 1.0f;
+  return shade(rgba(238, 236, 220), limb * dark * (0.92f + 0.1f * seas));
+}
+
+sColour skyTexel(const sSkyLook& look, float s, float t) {
+  skyLayout::sDirection d;
+  if (!skyLayout::fromPicture(s, t, &d)) return look.belowHorizon;
+  const float elevation = std::asin(std::max(-1.0f, std::min(1.0f, d.y))) * 180.0f / skyLayout::PI;
+  if (elevation < 0) return mix(look.horizon, look.belowHorizon, std::min(1.0f, -elevation / 6));
+  sColour c = mix(look.zenith, look.horizon, std::pow(1 - elevation / 90, 2.4f));
+  const float fromLight = degreesBetween(d, look.light);
+  const float radius = skyLayout::MOON_RADIUS;
+  if (look.moon && fromLight < radius + 0.3f) {
+    const float edge = std::min(1.0f, (radius + 0.3f - fromLight) / 0.6f);
+    return mix(c, moonFace(d, look.light, radius), edge);
+  }
+  c = add(c, look.glow, std::exp(-std::max(0.0f, fromLight - radius) / look.glowWidth));
+  if (look.stars > 0 && elevation > 4) {
+    const int x = static_cast<int>(s * 4096), y = static_cast<int>(t * 4096);
+    const float h = hashCell(x, y, 141);
+    if (h < look.stars) {
+      // Fainter towards the horizon and near the moon, where the sky is brighter.
+      const float k = (0.35f + 0.65f * hashCell(x, y, 143)) * std::min(1.0f, (elevation - 4) / 16) *
+                      std::min(1.0f, fromLight / 25);
+      c = add(c, hashCell(x, y, 147) > 0.7f ? rgba(255, 226, 190) : rgba(220, 230, 255), k);
+    }
+  }
+  return c;
+}
+
+bool skyPicture(const sContext& ctx, const std::string& name, int size, const sSkyLook& look) {
+  return picture(ctx, name, size, size, [&](int x, int y) {
+    // Row 0 of the picture is its top edge: t = 1.
+    return skyTexel(look, (x + 0.5f) / size, 1 - (y + 0.5f) / size);
+  });
+}
+
+// Thin clouds, light on black: added to the sky.
+bool cloudPicture(const sContext& ctx, const std::string& name, sColour tint, float cover) {
+  return picture(ctx, name, 256, 256, [&](int x, int y) {
+    const float n = fbm(static_cast<float>(x), static_cast<float>(y), 256, 4, 101, 5);
+    const float k = std::max(0.0f, (n - cover) * 2.4f);
+    return shade(tint, k);
+  });
+}
+
+// The mountain ring: snow on the peaks (top of the picture) down to dark rock.
+bool mountainPicture(const sContext& ctx, const std::string& name, sColour rock, sColour snow) {
+  return picture(ctx, name, 256, 64, [&](int x, int y) {
+    const float n = fbm(static_cast<float>(x), static_cast<float>(y), 256, 8, 111);
+    const float onPeak = y < 18 + 10 * n ? 1.0f : 0.0f;
+    return mix(shade(rock, 0.7f + 0.5f * n), snow, onPeak);
+  });
+}
+
+bool writeSkyPictures(const sContext& ctx) {
+  bool ok = true;
+  sSkyLook night;
+  night.zenith = rgba(4, 6, 20);
+  night.horizon = rgba(26, 36, 70);
+  night.belowHorizon = rgba(14, 18, 34);
+  night.moon = true;
+  night.glow = rgba(90, 110, 150);
+  night.glowWidth = 9;
+  night.stars = 0.006f;
+  night.light = skyLayout::valleyMoon();
+  ok = skyPicture(ctx, "sky_night", 1024, night) && ok;
+  night.light = skyLayout::introMoon();
+  ok = skyPicture(ctx, "sky_intro", 1024, night) && ok;
+  sSkyLook dusk;
+  dusk.zenith = rgba(26, 24, 66);
+  dusk.horizon = rgba(226, 126, 80);
+  dusk.belowHorizon = rgba(120, 70, 60);
+  dusk.glow = rgba(255, 170, 90);
+  dusk.glowWidth = 14;
+  dusk.stars = 0.002f;
+  dusk.light = skyLayout::ruinsSun();
+  ok = skyPicture(ctx, "sky_dusk", 512, dusk) && ok;
+  ok = cloudPicture(ctx, "clouds_night", rgba(40, 46, 66), 0.55f) && ok;
+  ok = cloudPicture(ctx, "clouds_dusk", rgba(140, 84, 96), 0.5f) && ok;
+  ok = mountainPicture(ctx, "mountains_night", rgba(30, 34, 54), rgba(96, 106, 136)) && ok;
+  ok = mountainPicture(ctx, "mountains_dusk", rgba(70, 50, 62), rgba(214, 150, 130)) && ok;
+  return ok;
 }
 
 }  // namespace
@@ -119,23 +231,22 @@ bool writeLevelTextures(const sContext& ctx) {
   }) && ok;
   ok = picture(ctx, "cloth", 64, 64, noisy(rgba(150, 40, 40), rgba(110, 30, 30), 16, 93, 0.1f)) && ok;
 
-  // Sky: the dome's second layer, zenith at the top of the picture (t = 1) to the horizon.
-  auto sky = [&](sColour zenith, sColour horizon) {
-    return [=](int, int y) { return mix(zenith, horizon, std::pow(y / 255.0f, 1.6f)); };
-  };
-  ok = picture(ctx, "sky", 16, 256, sky(rgba(40, 90, 170), rgba(190, 210, 230))) && ok;
-  ok = picture(ctx, "sky_dusk", 16, 256, sky(rgba(30, 26, 70), rgba(230, 140, 90))) && ok;
-  // Clouds, white on black: added to the sky.
-  ok = picture(ctx, "clouds", 256, 256, [&](int x, int y) {
-    const float n = fbm(static_cast<float>(x), static_cast<float>(y), 256, 4, 101, 5);
-    const float k = std::max(0.0f, (n - 0.5f) * 2.4f);
-    return rgba(static_cast<int>(k * 230), static_cast<int>(k * 230), static_cast<int>(k * 235));
+  // A lantern's glowing panes between dark bars, and the dark wood of posts and fire stones.
+  ok = picture(ctx, "lantern", 32, 32, [&](int x, int y) {
+    const bool bar = x % 16 < 3 || y < 3 || y > 28;
+    return bar ? rgba(40, 30, 22) : shade(rgba(255, 214, 130), 0.9f + 0.1f * hashCell(x, y, 151));
   }) && ok;
-  // The mountain ring: snow on the peaks (top of the picture) down to dark rock.
-  ok = picture(ctx, "mountains", 256, 64, [&](int x, int y) {
-    const float n = fbm(static_cast<float>(x), static_cast<float>(y), 256, 8, 111);
-    const float snow = y < 18 + 10 * n ? 1.0f : 0.0f;
-    return mix(shade(rgba(96, 100, 120), 0.7f + 0.5f * n), rgba(236, 240, 248), snow);
+  ok = picture(ctx, "lanternpost", 64, 64, noisy(rgba(84, 70, 60), rgba(46, 38, 34), 8, 153, 0.2f)) && ok;
+  // The dark inside a cave mouth or a chest, nearly black with a little blue.
+  ok = picture(ctx, "cavedark", 16, 16, [&](int x, int y) { return shade(rgba(10, 10, 18), 0.8f + 0.4f * hashCell(x, y, 155)); }) &&
+       ok;
+  ok = picture(ctx, "boulder", S, S, noisy(rgba(150, 146, 140), rgba(84, 80, 78), 5, 157, 0.15f)) && ok;
+  // Running water: dark blue with pale streaks along the flow (v).
+  ok = picture(ctx, "stream", 64, 64, [&](int x, int y) {
+    const float n = fbm(static_cast<float>(x) * 4, static_cast<float>(y) * 0.5f, 256, 8, 159);
+    return n > 0.62f ? mix(rgba(40, 70, 120), rgba(150, 180, 220), (n - 0.62f) * 3) : mix(rgba(16, 30, 60), rgba(40, 70, 120), n);
   }) && ok;
+  ok = writeSkyPictures(ctx) && ok;
   return ok;
 }
+

@@ -168,11 +168,80 @@ const sEffect EFFECTS[] = {
      }},
 };
 
+// ---- ambient loops: the level scripts play them again each time one has run out, at the
+// place they belong to, so each must join its own start without a seam.
+
+// Renders a little more than the loop and folds the extra tail over the start.
+std::vector<float> renderLoop(float seconds, uint64_t seed, const tVoice& voice) {
+  const size_t length = static_cast<size_t>(seconds * RATE), overlap = RATE / 4;
+  cRandom rng(seed);
+  std::vector<float> out(length + overlap);
+  for (size_t i = 0; i < out.size(); ++i) out[i] = voice(static_cast<float>(i) / RATE, rng);
+  for (size_t i = 0; i < overlap; ++i) {
+    const float k = static_cast<float>(i) / overlap;
+    out[i] = out[i] * k + out[length + i] * (1 - k);
+  }
+  out.resize(length);
+  return out;
+}
+
+// Water lapping at a shore: low rushing noise in slow swells, with small bright splashes.
+tVoice lapping(float seconds) {
+  auto body = std::make_shared<cFilter>(), splash = std::make_shared<cFilter>();
+  auto drops = std::make_shared<float>(0.0f);
+  return [=](float t, cRandom& rng) {
+    const float swell = 0.55f + 0.45f * std::sin(TWO_PI * t * 3 / seconds) * std::sin(TWO_PI * t * 2 / seconds + 1);
+    const float cutoff = 500 + 500 * swell;
+    const float wash = body->lowpass(rng.spread(), cutoff, 0.6f, RATE) * (0.3f + 0.7f * swell);
+    if (rng.uniform() < 0.0006f) *drops = 1.0f;
+    *drops *= 0.9992f;
+    const float plink = splash->lowpass(rng.spread(), 2500, 2.5f, RATE) * *drops * 0.5f;
+    return wash + plink;
+  };
+}
+
+// Wind over open ground: a band of noise whose pitch and strength rise and fall in gusts.
+tVoice gusts(float seconds) {
+  auto filter = std::make_shared<cFilter>();
+  return [=](float t, cRandom& rng) {
+    const float gust = 0.5f + 0.3f * std::sin(TWO_PI * t * 2 / seconds) + 0.2f * std::sin(TWO_PI * t * 5 / seconds + 2);
+    filter->lowpass(rng.spread(), 250 + 700 * gust, 4.0f, RATE);
+    return filter->bandpass() * (0.25f + 0.75f * gust);
+  };
+}
+
+// A wood fire: a soft roar under sharp crackles and the odd pop.
+tVoice crackle() {
+  auto roar = std::make_shared<cFilter>(), snap = std::make_shared<cFilter>();
+  auto spark = std::make_shared<float>(0.0f);
+  return [=](float, cRandom& rng) {
+    const float low = roar->lowpass(rng.spread(), 300, 0.5f, RATE) * 0.35f;
+    if (rng.uniform() < 0.0012f) *spark = 0.4f + 0.6f * rng.uniform();
+    *spark *= 0.985f;
+    snap->lowpass(rng.spread(), 3500, 1.5f, RATE);
+    return low + snap->highpass() * *spark * 1.6f;
+  };
+}
+
+struct sAmbient {
+  const char* name;
+  float seconds;
+  float peak;  // quieter than the effects: they go on all the time
+  std::function<tVoice()> make;
+};
+
+const sAmbient AMBIENT[] = {
+    {"water", 6.0f, 0.45f, [] { return lapping(6.0f); }},
+    {"wind", 8.0f, 0.4f, [] { return gusts(8.0f); }},
+    {"fire", 4.0f, 0.5f, [] { return crackle(); }},
+};
+
 }  // namespace
 
 std::vector<std::string> effectFiles() {
   std::vector<std::string> files;
   for (const sEffect& e : EFFECTS) files.push_back(std::string("sounds/") + e.name + ".wav");
+  for (const sAmbient& a : AMBIENT) files.push_back(std::string("sounds/") + a.name + ".wav");
   return files;
 }
 
@@ -183,6 +252,11 @@ bool makeSounds(const sContext& ctx) {
     std::vector<float> samples = render(e.seconds, seed++, e.make());
     finishMono(samples, 0.85f);
     ok = writeWav(ctx.out(std::string("sounds/") + e.name + ".wav"), samples, 1, RATE) && ok;
+  }
+  for (const sAmbient& a : AMBIENT) {
+    std::vector<float> samples = renderLoop(a.seconds, seed++, a.make());
+    finishMono(samples, a.peak);
+    ok = writeWav(ctx.out(std::string("sounds/") + a.name + ".wav"), samples, 1, RATE) && ok;
   }
   return ok;
 }

@@ -10,6 +10,7 @@
 #include <system_error>
 #include <vector>
 
+#include "../SkyLayout.h"
 #include "EnvironmentFile.h"
 #include "core/LogMgr.h"
 #include "render/AnimModel.h"
@@ -39,7 +40,7 @@ const sCharacter CHARACTERS[] = {
 };
 
 const char* const LEVELS[] = {"valley", "ruins", "intro"};
-const char* const PROPS[] = {"crate", "barrel", "door", "chest", "bundle", "target"};
+const char* const PROPS[] = {"crate", "barrel", "door", "chest", "chest_lid", "archway", "bundle", "target"};
 
 bool convertCharacter(const sCharacter& c) {
   cAnimModel figure;
@@ -100,10 +101,13 @@ bool convertProp(const std::string& name) {
 
 constexpr float PI = 3.14159265f;
 
-// A ring of far mountains round the level, its top edge a jagged skyline, seen from inside.
-sEnvironmentMesh mountainRing(float cx, float cz, float radius, float base, float peak, unsigned seed) {
+// A ring of far mountains round the level, its top edge a jagged skyline, seen from inside,
+// standing on a floor that reaches in under the level: nowhere below the skyline is left
+// empty, whatever the height the camera looks from.
+sEnvironmentMesh mountainRing(float cx, float cz, float radius, float base, float peak, unsigned seed,
+                              const std::string& texture, float floorHeight) {
   sEnvironmentMesh m;
-  m.texture = "levels\\mountains.tga";
+  m.texture = texture;
   constexpr int SEGMENTS = 64;
   for (int k = 0; k <= SEGMENTS; ++k) {
     const float a = 2 * PI * k / SEGMENTS;
@@ -121,25 +125,43 @@ sEnvironmentMesh mountainRing(float cx, float cz, float radius, float base, floa
     // ever seen from inside.
     m.faces.insert(m.faces.end(), {b0, t1, t0, b0, b1, t1});
   }
+  // The floor: a fan from the centre out to the ring, in the rock at the foot of the picture.
+  const uint32_t centre = static_cast<uint32_t>(m.vertices.size());
+  m.vertices.emplace_back(cx, floorHeight, cz);
+  m.texCoords.insert(m.texCoords.end(), {0.0f, 0.02f});
+  for (int k = 0; k <= SEGMENTS; ++k) {
+    const float a = 2 * PI * k / SEGMENTS;
+    m.vertices.emplace_back(cx + radius * std::cos(a), floorHeight, cz + radius * std::sin(a));
+    m.texCoords.insert(m.texCoords.end(), {40.0f * k / SEGMENTS, 0.1f});
+  }
+  for (uint32_t k = 0; k < SEGMENTS; ++k) m.faces.insert(m.faces.end(), {centre, centre + 2 + k, centre + 1 + k});
   return m;
 }
 
-// The sky dome: drifting clouds on the first layer, added to the sky's gradient on the second.
-sEnvironmentMesh skyDome(float cx, float cz, float radius, float base, const std::string& sky) {
+// The sky dome: drifting clouds on the first layer, added to the sky picture on the second.
+// The sky picture is a polar map of directions (SkyLayout.h), so its moon stands where the
+// level's light comes from.
+sEnvironmentMesh skyDome(float cx, float cz, float radius, float base, const std::string& clouds,
+                         const std::string& sky) {
   sEnvironmentMesh m;
-  m.texture = "levels\\clouds.tga";
+  m.texture = clouds;
   m.secondTexture = sky;
-  constexpr int RINGS = 10, SEGMENTS = 32;
+  constexpr int RINGS = 18, SEGMENTS = 64;
   for (int r = 0; r <= RINGS; ++r) {
     const float elevation = -0.1f + 1.1f * r / RINGS;  // a little below the horizon up to the zenith
     const float e = std::min(1.0f, elevation) * PI / 2;
     for (int s = 0; s <= SEGMENTS; ++s) {
       const float a = 2 * PI * s / SEGMENTS;
-      const float x = cx + radius * std::cos(e) * std::cos(a), z = cz + radius * std::cos(e) * std::sin(a);
+      const float x = cx + radius * std::cos(e) * std::cos(a), z = cz + radius * std::sin(a) * std::cos(e);
       const float y = base + radius * 0.5f * std::sin(e);
       m.vertices.emplace_back(x, y, z);
       m.texCoords.insert(m.texCoords.end(), {(x - cx) / 180.0f, (z - cz) / 180.0f});
-      m.layer2.insert(m.layer2.end(), {0.5f, std::max(0.02f, std::min(0.98f, elevation))});
+      float u = 0.5f, v = 0.5f;
+      // Directions as seen from a little above the level's ground; the zenith ring keeps the
+      // azimuth of its column, so the fan round the top stays continuous.
+      if (r < RINGS)
+        skyLayout::toPicture(x - cx, y - 2.0f, z - cz, &u, &v);
+      m.layer2.insert(m.layer2.end(), {u, v});
     }
   }
   for (int r = 0; r < RINGS; ++r)
@@ -151,46 +173,66 @@ sEnvironmentMesh skyDome(float cx, float cz, float radius, float base, const std
   return m;
 }
 
-sEnvironmentMesh waterSheet(float cx, float cz, float half, float height, int cells) {
+// The water: a grid of cells, only those within the shore's radius, so the sheet ends where the
+// ground rises out of it. A colour other than the usual green is the water's own.
+sEnvironmentMesh waterSheet(float cx, float cz, float half, float height, int cells, float shore,
+                            const uint8_t colour[3]) {
   sEnvironmentMesh m;
-  m.colour[0] = 26;
-  m.colour[1] = 102;
-  m.colour[2] = 51;
+  for (int k = 0; k < 3; ++k) m.colour[k] = colour[k];
   for (int j = 0; j <= cells; ++j)
     for (int i = 0; i <= cells; ++i)
       m.vertices.emplace_back(cx - half + 2 * half * i / cells, height, cz - half + 2 * half * j / cells);
+  const float cell = 2 * half / cells;
   for (int j = 0; j < cells; ++j)
     for (int i = 0; i < cells; ++i) {
+      const float x = -half + (i + 0.5f) * cell, z = -half + (j + 0.5f) * cell;
+      if (std::sqrt(x * x + z * z) > shore) continue;
       const uint32_t a = j * (cells + 1) + i, b = a + 1, c = a + cells + 1, d = c + 1;
       m.faces.insert(m.faces.end(), {a, c, d, a, d, b});
     }
   return m;
 }
 
+cVector3 lightAt(const skyLayout::sDirection& d, float distance) {
+  return cVector3(d.x * distance, d.y * distance, d.z * distance);
+}
+
 bool writeEnvironments() {
   sEnvironmentFile valley;
-  valley.light = cVector3(60, 120, 40);
+  // Moonlight: the light stands where the sky picture paints the moon.
+  valley.light = lightAt(skyLayout::valleyMoon(), 150);
   valley.killHeight = -1.4f;
   valley.hasWater = true;
   valley.waterSize = 40;
   valley.waveScale = 20;
   valley.waterHeight = -0.5f;
   valley.waveDelay = 2;
-  valley.backdrop = mountainRing(0, 0, 300, -20, 90, 1);
-  valley.layeredBackdrop = skyDome(0, 0, 480, -30, "levels\\sky.tga");
-  valley.water = waterSheet(42, 14, 20, -0.5f, 32);
+  valley.backdrop = mountainRing(0, 0, 300, -30, 100, 1, "levels\\mountains_night.tga", -12);
+  valley.layeredBackdrop = skyDome(0, 0, 480, -30, "levels\\clouds_night.tga", "levels\\sky_night.tga");
+  // The lake's bowl meets the water's height 18.3 from its middle.
+  const uint8_t nightWater[3] = {14, 40, 70};
+  valley.water = waterSheet(42, 14, 20, -0.5f, 32, 18.9f, nightWater);
+  valley.fires.emplace_back(skyLayout::VALLEY_FIRE[0], skyLayout::VALLEY_FIRE[1], skyLayout::VALLEY_FIRE[2]);
 
   sEnvironmentFile ruins;
-  ruins.light = cVector3(-40, 60, 30);
+  ruins.light = lightAt(skyLayout::ruinsSun(), 120);
   ruins.killHeight = -10;
-  ruins.backdrop = mountainRing(0, 0, 250, -20, 70, 5);
-  ruins.layeredBackdrop = skyDome(0, 0, 450, -30, "levels\\sky_dusk.tga");
+  ruins.backdrop = mountainRing(0, 0, 250, -30, 80, 5, "levels\\mountains_dusk.tga", -6);
+  ruins.layeredBackdrop = skyDome(0, 0, 450, -30, "levels\\clouds_dusk.tga", "levels\\sky_dusk.tga");
 
+  // The island lies in a sea that reaches the mountains on the far shore.
   sEnvironmentFile intro;
-  intro.light = cVector3(50, 40, -20);
+  intro.light = lightAt(skyLayout::introMoon(), 120);
   intro.killHeight = -20;
-  intro.backdrop = mountainRing(0, 0, 200, -20, 60, 9);
-  intro.layeredBackdrop = skyDome(0, 0, 420, -30, "levels\\sky.tga");
+  intro.hasWater = true;
+  intro.waterSize = 200;
+  intro.waveScale = 200;
+  intro.waterHeight = -0.9f;
+  intro.waveDelay = 3;
+  intro.backdrop = mountainRing(0, 0, 200, -30, 60, 9, "levels\\mountains_night.tga", -3.5f);
+  intro.layeredBackdrop = skyDome(0, 0, 420, -30, "levels\\clouds_night.tga", "levels\\sky_intro.tga");
+  const uint8_t nightSea[3] = {12, 34, 64};
+  intro.water = waterSheet(0, 0, 200, -0.9f, 48, 1000, nightSea);
 
   return valley.save("levels\\valley.env") && ruins.save("levels\\ruins.env") && intro.save("levels\\intro.env");
 }

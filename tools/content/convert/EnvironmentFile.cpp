@@ -68,6 +68,14 @@ std::vector<uint8_t> sEnvironmentFile::bytes() const {
   out.u32(static_cast<uint32_t>(meshes.size()));
   for (const sEnvironmentMesh* m : meshes) writeMaterial(out, *m);
   for (size_t i = 0; i < meshes.size(); ++i) writeMesh(out, *meshes[i], static_cast<uint32_t>(i));
+  if (!fires.empty()) {
+    out.u32(static_cast<uint32_t>(fires.size()));
+    for (const cVector3& at : fires) {
+      out.f32(at.x);
+      out.f32(at.y);
+      out.f32(at.z);
+    }
+  }
   return out.data();
 }
 

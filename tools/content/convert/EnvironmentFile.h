@@ -29,6 +29,7 @@ struct sEnvironmentFile {
   float waveScale = 0, waterHeight = 0;
   uint8_t waveDelay = 0;
   sEnvironmentMesh backdrop, layeredBackdrop, water;
+  std::vector<cVector3> fires;  // where fires burn; written after the meshes when there are any
 
   std::vector<uint8_t> bytes() const;
   bool save(const std::string& path) const;
