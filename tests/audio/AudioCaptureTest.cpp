@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -30,14 +31,21 @@ constexpr float SILENCE = 0.01f;
 // OpenAL reads its configuration once per process, so the wave writer's file must outlive the
 // test that set it up: every later device in the process writes there too. One folder per
 // process holds it, removed at exit.
-const std::string& processCaptureDir() {
-  static const std::string dir = [] {
+// (A plain array: a static string would be destroyed before the exit handler that needs it.)
+const char* processCaptureDir() {
+  static char dir[64] = "";
+  if (dir[0] == '\0') {
     char pattern[] = "/tmp/morrowgleam-capture-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    std::string path = made != nullptr ? made : "/tmp";
-    if (made != nullptr) std::atexit([] { std::filesystem::remove_all(processCaptureDir()); });
-    return path;
-  }();
+    if (mkdtemp(pattern) != nullptr) {
+      std::snprintf(dir, sizeof dir, "%s", pattern);
+      std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
+      });
+    } else {
+      std::snprintf(dir, sizeof dir, "%s", "/tmp");
+    }
+  }
   return dir;
 }
 
@@ -48,9 +56,9 @@ class cAudioCaptureTest : public cAudioTest {
   bool openCapture(const std::string& channels) {
     static std::string configuredChannels;
     if (!configuredChannels.empty() && configuredChannels != channels) return false;
-    m_capturePath = processCaptureDir() + "/capture.wav";
+    m_capturePath = std::string(processCaptureDir()) + "/capture.wav";
     std::filesystem::remove(m_capturePath);
-    const std::string conf = processCaptureDir() + "/alsoft.conf";
+    const std::string conf = std::string(processCaptureDir()) + "/alsoft.conf";
     std::ofstream(conf) << "[general]\ndrivers = wave\nchannels = " << channels
                         << "\nsample-type = int16\nfrequency = 44100\n[wave]\nfile = " << m_capturePath << "\n";
     setenv("ALSOFT_CONF", conf.c_str(), 1);
