@@ -21,7 +21,7 @@ wait_for_log "The level nowhere.xml is missing." 10
 sleep 1
 screenshot menu
 # The reason stands in the message strip over the panel: dark red letters on a light strip.
-letters=$(convert menu.png -crop 620x24+87+326 +repage -fx 'r<0.75 && g<0.4 && b<0.4 ? 1 : 0' -format '%[fx:round(mean*w*h)]' info:)
+letters=$(menu_message_letters menu.png)
 echo "message strip after the failed level change: $letters dark red pixels"
 [ "$letters" -gt 150 ] || fail "the menu shows no reason for the failed level change ($letters dark red pixels)"
 grep -qF "testlevel.xml" players.cfl || fail "the saved game lost its level"

@@ -206,6 +206,16 @@ new_game() {
 
 window_geometry() { xdotool getwindowgeometry --shell "$WINDOW_ID"; }
 
+# Dark red letters in the menu's message strip (the light bar under the title banner) of a
+# screenshot: how many pixels of them there are. A menu without a message has none.
+menu_message_letters() {
+  local X Y WIDTH HEIGHT SCREEN WINDOW
+  eval "$(window_geometry)"
+  local strip="620x20+$((X + WIDTH / 2 - 310))+$((Y + HEIGHT / 2 - 53))"
+  convert "$1" -crop "$strip" +repage -fx 'r>0.3 && r<0.75 && g<0.4 && b<0.4 ? 1 : 0' \
+    -format '%[fx:round(mean*w*h)]' info:
+}
+
 # Saves the whole screen as NAME.png in $WORK.
 screenshot() { import -display "$DISPLAY" -window root "$1.png" || fail "screenshot $1 failed"; }
 

@@ -7,7 +7,6 @@ source "$(dirname "$0")/lib.bash"
 
 # The window's panel: 675 x 520 centred in the 800 x 600 window at the screen's top-left.
 panel=675x520+62+40
-message_strip=620x24+87+326
 
 # ---- A damaged menu picture ----
 cp img/menu.tga menu.tga.kept
@@ -54,7 +53,7 @@ drive wait-state 5 10 || fail "the game left the menu after loading a vanished s
 drive show | grep -qF "'state': 5" || fail "the game left the menu after loading a vanished save: $(drive show)"
 error_rows | grep -qF "ivo" || fail "no log row for the failed load"
 # The message strip: dark letters on a light strip over the panel's header.
-letters=$(convert vanished.png -crop $message_strip +repage -fx 'r<0.75 && g<0.4 && b<0.4 ? 1 : 0' -format '%[fx:round(mean*w*h)]' info:)
+letters=$(menu_message_letters vanished.png)
 [ "$letters" -gt 150 ] || fail "no message on screen after the failed load ($letters dark red pixels)"
 # Still usable: up from the first button to Quit, and Enter ends the game.
 hold_key Up 0.3
