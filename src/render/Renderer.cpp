@@ -31,7 +31,6 @@ constexpr int LOADING_HALF_HEIGHT = 20;
 constexpr float LOADING_TOP = 0.3125f;
 constexpr double FIELD_OF_VIEW = 45.0;
 constexpr float NEAR_PLANE = 0.1f;
-constexpr double FAR_PLANE = 1100.0;
 // The fade quad covers any window up to this size.
 constexpr int FADE_WIDTH = 2000;
 constexpr int FADE_HEIGHT = 1500;
@@ -165,10 +164,30 @@ void cRenderer::setProjection(bool ortho) {
     glOrtho(0.0, m_width, 0.0, m_height, -1.0, 1.0);
   } else {
     const double aspect = m_height ? static_cast<double>(m_width) / m_height : 1.0;
-    gluPerspective(FIELD_OF_VIEW, aspect, NEAR_PLANE, FAR_PLANE);
+    gluPerspective(FIELD_OF_VIEW, aspect, NEAR_PLANE, cQuality::farPlane(m_quality.distance));
   }
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
+}
+
+void cRenderer::applyTextureFilter(unsigned name) const {
+  // Every texture carries its whole mipmap chain, so each filter is there on any driver.
+  GLint minFilter = GL_LINEAR_MIPMAP_NEAREST, magFilter = GL_LINEAR;
+  if (m_quality.filter == cQuality::FILTER_NEAREST) minFilter = magFilter = GL_NEAREST;
+  if (m_quality.filter == cQuality::FILTER_TRILINEAR) minFilter = GL_LINEAR_MIPMAP_LINEAR;
+  glBindTexture(GL_TEXTURE_2D, name);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, magFilter);
+}
+
+void cRenderer::setQuality(const cQuality& quality) {
+  const bool filterChanged = quality.filter != m_quality.filter;
+  m_quality = quality;
+  if (!hasWindow() || !filterChanged) return;
+  GLint bound = 0;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+  for (unsigned name : m_textureIds) applyTextureFilter(name);
+  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
 }
 
 unsigned cRenderer::createTexture2D(int width, int height, int bitsPerPixel, const unsigned char* pixels) {
@@ -179,8 +198,7 @@ unsigned cRenderer::createTexture2D(int width, int height, int bitsPerPixel, con
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glBindTexture(GL_TEXTURE_2D, name);
   gluBuild2DMipmaps(GL_TEXTURE_2D, bitsPerPixel / 8, width, height, format, GL_UNSIGNED_BYTE, pixels);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  applyTextureFilter(name);
   m_textureIds.push_back(name);
   // Names stay parallel to ids; a texture made from memory has none.
   m_textureNames.emplace_back();
@@ -278,11 +296,12 @@ void cRenderer::present() {
 }
 
 void cRenderer::waitFrameTime() {
+  const uint32_t elapsed = platform::ticks() - m_lastPresent;
+  m_lastFrameMs = elapsed;
   if (!m_frameLimit) {
     m_lastPresent = platform::ticks();
     return;
   }
-  const uint32_t elapsed = platform::ticks() - m_lastPresent;
   if (elapsed < FRAME_MS) platform::sleepMs(FRAME_MS - elapsed);
   m_lastPresent = platform::ticks();
 }

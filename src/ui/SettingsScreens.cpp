@@ -210,11 +210,21 @@ void cMenu::openVideoScreen() {
   for (int k = 0; k < VIDEO_ROWS; ++k) addItem(NO_SPRITE, SCREEN_CENTRE_X, 234 - 18 * k, 8, 335);
   addItem(SPRITE_OK, SCREEN_CENTRE_X, 70);
   addItem(SPRITE_CANCEL, SCREEN_CENTRE_X, 40);
+  // The graphics quality sits above the first row, so going down from CANCEL reaches it and
+  // going up from the first row comes back to it.
+  m_workingQuality = m_hooks.quality ? m_hooks.quality() : cQuality();
+  addItem(NO_SPRITE, SCREEN_CENTRE_X, 270, 8, 335);
+  addItem(NO_SPRITE, SCREEN_CENTRE_X, 252, 8, 335);
 }
 
 void cMenu::drawVideoScreen() {
   if (!drawing()) return;
   const cSettings& s = m_console->workingSettings();
+  char line[64];
+  std::snprintf(line, sizeof line, "Texture filtering: %s", cQuality::filterName(m_workingQuality.filter));
+  drawRow(50, 262, ITEM_VIDEO_FILTER, line);
+  std::snprintf(line, sizeof line, "Draw distance: %s", cQuality::distanceName(m_workingQuality.distance));
+  drawRow(50, 244, ITEM_VIDEO_DISTANCE, line);
   drawRow(50, 226, 0, (s.options & cSettings::OPTION_STAT_FADE) ? "Stat fading is enabled" : "Stat fading is disabled");
   drawRow(50, 208, 1,
           (s.options & cSettings::OPTION_SHADOWS) ? "Raytraced shadows are enabled" : "Raytraced shadows disabled");
@@ -261,9 +271,17 @@ void cMenu::activateVideoScreen() {
     s.crosshairStyle[k] = static_cast<uint8_t>(k == 0 ? value / 85 : value);
     return;
   }
+  if (m_selected == ITEM_VIDEO_FILTER || m_selected == ITEM_VIDEO_DISTANCE) {
+    int32_t& value = m_selected == ITEM_VIDEO_FILTER ? m_workingQuality.filter : m_workingQuality.distance;
+    const int32_t count = m_selected == ITEM_VIDEO_FILTER ? static_cast<int32_t>(cQuality::FILTER_COUNT)
+                                                          : static_cast<int32_t>(cQuality::DISTANCE_COUNT);
+    value = (value + (m_confirmDirection ? 1 : count - 1)) % count;
+    return;
+  }
   if (m_selected == ITEM_VIDEO_OK) {
     m_console->settings() = s;
     m_console->applyDisplaySettings();
+    if (m_hooks.applyQuality) m_hooks.applyQuality(m_workingQuality);
     openSettingsPage();
   } else if (m_selected == ITEM_VIDEO_CANCEL) {
     openSettingsPage();
