@@ -14,6 +14,8 @@ namespace {
 
 const char* const FILTER_NAMES[cQuality::FILTER_COUNT] = {"nearest", "linear", "trilinear"};
 const char* const DISTANCE_NAMES[cQuality::DISTANCE_COUNT] = {"near", "medium", "far"};
+const char* const SCALE_NAMES[cQuality::SCALE_COUNT] = {"50%", "75%", "100%"};
+const double SCALE_FACTORS[cQuality::SCALE_COUNT] = {0.5, 0.75, 1.0};
 const char* const LEVEL_NAMES[cQuality::LEVEL_COUNT] = {"low", "medium", "high"};
 const double FAR_PLANES[cQuality::DISTANCE_COUNT] = {400.0, 700.0, 1100.0};
 
@@ -44,6 +46,12 @@ const char* cQuality::filterName(int32_t filter) {
 const char* cQuality::distanceName(int32_t distance) {
   return distance >= 0 && distance < DISTANCE_COUNT ? DISTANCE_NAMES[distance] : "?";
 }
+const char* cQuality::scaleName(int32_t scale) {
+  return scale >= 0 && scale < SCALE_COUNT ? SCALE_NAMES[scale] : "?";
+}
+double cQuality::scaleFactor(int32_t scale) {
+  return scale >= 0 && scale < SCALE_COUNT ? SCALE_FACTORS[scale] : 1.0;
+}
 const char* cQuality::levelName(int32_t level) {
   return level >= 0 && level < LEVEL_COUNT ? LEVEL_NAMES[level] : "?";
 }
@@ -56,6 +64,7 @@ cQuality cQuality::forLevel(int32_t level) {
   cQuality q;
   q.filter = level == LEVEL_LOW ? FILTER_NEAREST : FILTER_LINEAR;
   q.distance = level == LEVEL_LOW ? DISTANCE_MEDIUM : DISTANCE_FAR;
+  q.scale = level == LEVEL_LOW ? SCALE_THREE_QUARTERS : SCALE_FULL;
   return q;
 }
 
@@ -76,6 +85,7 @@ bool cQuality::load(const std::string& path) {
   cConfigFile file(path);
   filter = readWord(file, path, "TEXTURE_FILTER", FILTER_NAMES, FILTER_COUNT, FILTER_LINEAR);
   distance = readWord(file, path, "DRAW_DISTANCE", DISTANCE_NAMES, DISTANCE_COUNT, DISTANCE_FAR);
+  scale = readWord(file, path, "RESOLUTION_SCALE", SCALE_NAMES, SCALE_COUNT, SCALE_FULL);
   const char* const chosenNames[2] = {"no", "yes"};
   // A file without the mark was written by a player or shipped: it is never chosen over.
   autoChosen = readWord(file, path, "AUTOMATIC_CHOICE_MADE", chosenNames, 2, 1) == 1;
@@ -86,6 +96,7 @@ std::string cQuality::text() const {
   std::string out = "~ Graphics quality (the video screen writes this file).\n";
   out += std::string("TEXTURE_FILTER ") + filterName(filter) + "\n";
   out += std::string("DRAW_DISTANCE ") + distanceName(distance) + "\n";
+  out += std::string("RESOLUTION_SCALE ") + scaleName(scale) + "\n";
   out += std::string("AUTOMATIC_CHOICE_MADE ") + (autoChosen ? "yes" : "no") + "\n";
   return out;
 }

@@ -10,23 +10,30 @@
 struct cQuality {
   enum eFilter { FILTER_NEAREST = 0, FILTER_LINEAR = 1, FILTER_TRILINEAR = 2, FILTER_COUNT };
   enum eDistance { DISTANCE_NEAR = 0, DISTANCE_MEDIUM = 1, DISTANCE_FAR = 2, DISTANCE_COUNT };
+  // The share of the window the world is drawn at before it is scaled up to fill it.
+  enum eScale { SCALE_HALF = 0, SCALE_THREE_QUARTERS = 1, SCALE_FULL = 2, SCALE_COUNT };
   enum eLevel { LEVEL_LOW = 0, LEVEL_MEDIUM = 1, LEVEL_HIGH = 2, LEVEL_COUNT };
 
   static const char* const FILE_NAME;
 
   int32_t filter = FILTER_LINEAR;
   int32_t distance = DISTANCE_FAR;
+  int32_t scale = SCALE_FULL;
   // Set once the first start has measured the machine and chosen; never chosen again after.
   bool autoChosen = false;
 
   bool operator==(const cQuality& other) const {
-    return filter == other.filter && distance == other.distance && autoChosen == other.autoChosen;
+    return filter == other.filter && distance == other.distance && scale == other.scale &&
+           autoChosen == other.autoChosen;
   }
   bool operator!=(const cQuality& other) const { return !(*this == other); }
 
   static const char* filterName(int32_t filter);
   static const char* distanceName(int32_t distance);
+  static const char* scaleName(int32_t scale);
   static const char* levelName(int32_t level);
+  // The share of the window's width and height the world is drawn at: 0.5, 0.75 or 1.
+  static double scaleFactor(int32_t scale);
   // The far plane of the world's projection for a draw distance.
   static double farPlane(int32_t distance);
 

@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <strings.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -251,6 +252,10 @@ void cRenderer::releaseResources() {
     glDeleteTextures(1, &m_textureIds1D.back());
     m_textureIds1D.pop_back();
   }
+  if (m_sceneTexture) glDeleteTextures(1, &m_sceneTexture);
+  m_sceneTexture = 0;
+  m_sceneTextureWidth = m_sceneTextureHeight = 0;
+  m_sceneScaled = false;
   // The video surface belongs to SDL; the next video mode replaces it.
   m_screen = nullptr;
   if (m_fontListBase > 0) {
@@ -266,12 +271,107 @@ void cRenderer::beginFrame() {
   m_messages.clear();
   if (!hasWindow()) return;
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  beginScaledScene();
   glLoadIdentity();
+}
+
+namespace {
+
+int powerOfTwoAtLeast(int value) {
+  int size = 1;
+  while (size < value && size < (1 << 14)) size <<= 1;
+  return size;
+}
+
+}  // namespace
+
+void cRenderer::beginScaledScene() {
+  m_sceneScaled = false;
+  if (m_quality.scale == cQuality::SCALE_FULL || m_width == 0 || m_height == 0) return;
+  const double factor = cQuality::scaleFactor(m_quality.scale);
+  m_sceneWidth = std::max(1, static_cast<int>(m_width * factor));
+  m_sceneHeight = std::max(1, static_cast<int>(m_height * factor));
+  const int textureWidth = powerOfTwoAtLeast(m_sceneWidth);
+  const int textureHeight = powerOfTwoAtLeast(m_sceneHeight);
+  GLint largest = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+  if (textureWidth > largest || textureHeight > largest) return;
+  if (!m_sceneTexture || textureWidth != m_sceneTextureWidth || textureHeight != m_sceneTextureHeight) {
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    if (!m_sceneTexture) glGenTextures(1, &m_sceneTexture);
+    glBindTexture(GL_TEXTURE_2D, m_sceneTexture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, textureWidth, textureHeight, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+    m_sceneTextureWidth = textureWidth;
+    m_sceneTextureHeight = textureHeight;
+  }
+  m_sceneScaled = true;
+  glViewport(0, 0, m_sceneWidth, m_sceneHeight);
+}
+
+void cRenderer::finishScaledScene() {
+  if (!m_sceneScaled) return;
+  m_sceneScaled = false;
+  glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_TEXTURE_BIT | GL_COLOR_BUFFER_BIT);
+  GLint activeUnit = GL_TEXTURE0_ARB;
+  if (ext::glActiveTextureARB) {
+    glGetIntegerv(GL_ACTIVE_TEXTURE_ARB, &activeUnit);
+    ext::glActiveTextureARB(GL_TEXTURE1_ARB);
+    glDisable(GL_TEXTURE_2D);
+    ext::glActiveTextureARB(GL_TEXTURE0_ARB);
+  }
+  glBindTexture(GL_TEXTURE_2D, m_sceneTexture);
+  glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, m_sceneWidth, m_sceneHeight);
+  glViewport(0, 0, static_cast<GLsizei>(m_width), static_cast<GLsizei>(m_height));
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glLoadIdentity();
+  glOrtho(0.0, 1.0, 0.0, 1.0, -1.0, 1.0);
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glLoadIdentity();
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_STENCIL_TEST);
+  glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_BLEND);
+  glDisable(GL_ALPHA_TEST);
+  glDisable(GL_FOG);
+  glDisable(GL_LIGHTING);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_TEXTURE_2D);
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+  glColor4ub(255, 255, 255, 255);
+  const float u = static_cast<float>(m_sceneWidth) / static_cast<float>(m_sceneTextureWidth);
+  const float v = static_cast<float>(m_sceneHeight) / static_cast<float>(m_sceneTextureHeight);
+  glBegin(GL_QUADS);
+  glTexCoord2f(0.0f, 0.0f);
+  glVertex2f(0.0f, 0.0f);
+  glTexCoord2f(u, 0.0f);
+  glVertex2f(1.0f, 0.0f);
+  glTexCoord2f(u, v);
+  glVertex2f(1.0f, 1.0f);
+  glTexCoord2f(0.0f, v);
+  glVertex2f(0.0f, 1.0f);
+  glEnd();
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+  glMatrixMode(GL_MODELVIEW);
+  glPopMatrix();
+  if (ext::glActiveTextureARB) ext::glActiveTextureARB(static_cast<GLenum>(activeUnit));
+  glPopAttrib();
+  // The overlays are drawn over a picture, not into the world's depth.
+  glClear(GL_DEPTH_BUFFER_BIT);
 }
 
 void cRenderer::endFrame() {
   if (m_hooks.drawParticles) m_hooks.drawParticles();
   if (hasWindow()) {
+    finishScaledScene();
     if (m_hooks.dialogueVisible && m_hooks.drawDialogue && m_hooks.dialogueVisible()) m_hooks.drawDialogue();
     drawSessionOverlay();
     if (m_hooks.drawConsole) m_hooks.drawConsole();
@@ -291,6 +391,7 @@ void cRenderer::drawSessionOverlay() {
 
 // The limiter also runs without a window, so the loops never spin.
 void cRenderer::present() {
+  if (hasWindow()) finishScaledScene();
   waitFrameTime();
   if (hasWindow()) SDL_GL_SwapBuffers();
 }

@@ -66,6 +66,9 @@ class cRenderer {
   // Texture filtering (every texture, and those made later) and the world's far plane.
   void setQuality(const cQuality& quality);
   const cQuality& quality() const { return m_quality; }
+  // The size the world is drawn at this frame: the window's, or its share at a lower scale.
+  int sceneWidth() const { return m_sceneScaled ? m_sceneWidth : static_cast<int>(m_width); }
+  int sceneHeight() const { return m_sceneScaled ? m_sceneHeight : static_cast<int>(m_height); }
   unsigned createTexture2D(int width, int height, int bitsPerPixel, const unsigned char* pixels);
   unsigned createTexture1D(const unsigned char* texels, int width);
   // Shared by file name without regard to case; -1 when the picture cannot be loaded.
@@ -104,6 +107,10 @@ class cRenderer {
   void drawText(int x, int y, float scale, unsigned char fontSet, const char* text);
   bool buildFont();
   void applyTextureFilter(unsigned name) const;
+  // Below full resolution scale the world is drawn into the lower-left part of the window and
+  // scaled up to fill it before the overlays, which are drawn at full size.
+  void beginScaledScene();
+  void finishScaledScene();
 
   bool m_sdlReady = false;
   SDL_Surface* m_screen = nullptr;
@@ -117,6 +124,12 @@ class cRenderer {
   bool m_frameLimit = true;
   cQuality m_quality;
   uint32_t m_lastFrameMs = 0;
+  unsigned m_sceneTexture = 0;
+  int m_sceneTextureWidth = 0;
+  int m_sceneTextureHeight = 0;
+  int m_sceneWidth = 0;
+  int m_sceneHeight = 0;
+  bool m_sceneScaled = false;
   std::vector<unsigned> m_textureIds;
   std::vector<std::string> m_textureNames;
   std::vector<unsigned> m_textureIds1D;

@@ -144,6 +144,7 @@ class cMenu {
   // The video screen's quality rows, above its first row.
   static constexpr int32_t ITEM_VIDEO_FILTER = 10;
   static constexpr int32_t ITEM_VIDEO_DISTANCE = 11;
+  static constexpr int32_t ITEM_VIDEO_SCALE = 12;
   int32_t column() const { return m_column; }
   int32_t pointerLocalX() const { return m_pointerLocal[0]; }
   int32_t pointerLocalY() const { return m_pointerLocal[1]; }

@@ -213,7 +213,9 @@ void cMenu::openVideoScreen() {
   // The graphics quality sits above the first row, so going down from CANCEL reaches it and
   // going up from the first row comes back to it.
   m_workingQuality = m_hooks.quality ? m_hooks.quality() : cQuality();
-  addItem(NO_SPRITE, SCREEN_CENTRE_X, 270, 8, 335);
+  // Three rows fit between the first row and the top of the content area at 16 apart.
+  addItem(NO_SPRITE, SCREEN_CENTRE_X, 284, 8, 335);
+  addItem(NO_SPRITE, SCREEN_CENTRE_X, 268, 8, 335);
   addItem(NO_SPRITE, SCREEN_CENTRE_X, 252, 8, 335);
 }
 
@@ -222,9 +224,11 @@ void cMenu::drawVideoScreen() {
   const cSettings& s = m_console->workingSettings();
   char line[64];
   std::snprintf(line, sizeof line, "Texture filtering: %s", cQuality::filterName(m_workingQuality.filter));
-  drawRow(50, 262, ITEM_VIDEO_FILTER, line);
+  drawRow(50, 276, ITEM_VIDEO_FILTER, line);
   std::snprintf(line, sizeof line, "Draw distance: %s", cQuality::distanceName(m_workingQuality.distance));
-  drawRow(50, 244, ITEM_VIDEO_DISTANCE, line);
+  drawRow(50, 260, ITEM_VIDEO_DISTANCE, line);
+  std::snprintf(line, sizeof line, "Resolution scale: %s", cQuality::scaleName(m_workingQuality.scale));
+  drawRow(50, 244, ITEM_VIDEO_SCALE, line);
   drawRow(50, 226, 0, (s.options & cSettings::OPTION_STAT_FADE) ? "Stat fading is enabled" : "Stat fading is disabled");
   drawRow(50, 208, 1,
           (s.options & cSettings::OPTION_SHADOWS) ? "Raytraced shadows are enabled" : "Raytraced shadows disabled");
@@ -271,10 +275,11 @@ void cMenu::activateVideoScreen() {
     s.crosshairStyle[k] = static_cast<uint8_t>(k == 0 ? value / 85 : value);
     return;
   }
-  if (m_selected == ITEM_VIDEO_FILTER || m_selected == ITEM_VIDEO_DISTANCE) {
-    int32_t& value = m_selected == ITEM_VIDEO_FILTER ? m_workingQuality.filter : m_workingQuality.distance;
-    const int32_t count = m_selected == ITEM_VIDEO_FILTER ? static_cast<int32_t>(cQuality::FILTER_COUNT)
-                                                          : static_cast<int32_t>(cQuality::DISTANCE_COUNT);
+  if (m_selected >= ITEM_VIDEO_FILTER && m_selected <= ITEM_VIDEO_SCALE) {
+    int32_t* const values[3] = {&m_workingQuality.filter, &m_workingQuality.distance, &m_workingQuality.scale};
+    const int32_t counts[3] = {cQuality::FILTER_COUNT, cQuality::DISTANCE_COUNT, cQuality::SCALE_COUNT};
+    int32_t& value = *values[m_selected - ITEM_VIDEO_FILTER];
+    const int32_t count = counts[m_selected - ITEM_VIDEO_FILTER];
     value = (value + (m_confirmDirection ? 1 : count - 1)) % count;
     return;
   }

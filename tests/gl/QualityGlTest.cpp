@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "WindowPixels.h"
 #include "render/Quality.h"
 #include "render/Renderer.h"
 #include "support/TempDir.h"
@@ -140,6 +141,60 @@ TEST_F(QualityGlTest, DrawDistanceCutsOffOnlyWhatLiesBeyondIt) {
       EXPECT_EQ(red(WIDTH / 2, HEIGHT / 2), seen[k] ? 255 : 0)
           << cQuality::distanceName(c.distance) << " at " << depths[k];
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// What the window shows after a swap, red channel.
+int shownRed(int x, int y) {
+  int rgb[3] = {-1, -1, -1};
+  windowPixel(x, y, HEIGHT, rgb);
+  return rgb[0];
+}
+
+TEST_F(QualityGlTest, ALowerResolutionScaleStillFillsTheWindowAndOverlaysStaySharp) {
+  for (int32_t scale : {cQuality::SCALE_FULL, cQuality::SCALE_THREE_QUARTERS, cQuality::SCALE_HALF}) {
+    cQuality quality;
+    quality.scale = scale;
+    renderer->setQuality(quality);
+    // The world: white over the right half of the window, black elsewhere.
+    renderer->beginFrame();
+    renderer->setProjection(true);
+    glDisable(GL_TEXTURE_2D);
+    glColor4ub(255, 255, 255, 255);
+    glBegin(GL_QUADS);
+    glVertex2i(WIDTH / 2, 0);
+    glVertex2i(WIDTH, 0);
+    glVertex2i(WIDTH, HEIGHT);
+    glVertex2i(WIDTH / 2, HEIGHT);
+    glEnd();
+    const bool scaled = scale != cQuality::SCALE_FULL;
+    EXPECT_EQ(renderer->sceneWidth(), static_cast<int>(WIDTH * cQuality::scaleFactor(scale)));
+    // An overlay one pixel wide, drawn after the world: at full size whatever the scale.
+    renderer->frameHooks().drawHud = [] {
+      glDisable(GL_TEXTURE_2D);
+      glColor4ub(255, 255, 255, 255);
+      glBegin(GL_QUADS);
+      glVertex2i(10, 10);
+      glVertex2i(11, 10);
+      glVertex2i(11, 200);
+      glVertex2i(10, 200);
+      glEnd();
+    };
+    renderer->endFrame();
+    renderer->frameHooks().drawHud = nullptr;
+    const char* name = cQuality::scaleName(scale);
+    EXPECT_EQ(shownRed(WIDTH - 3, HEIGHT - 3), 255) << name << ": the world reaches the top-right corner";
+    EXPECT_EQ(shownRed(WIDTH - 3, 3), 255) << name;
+    EXPECT_EQ(shownRed(3, HEIGHT - 3), 0) << name;
+    EXPECT_EQ(shownRed(WIDTH / 4, HEIGHT / 2), 0) << name;
+    EXPECT_EQ(shownRed(3 * WIDTH / 4, HEIGHT / 2), 255) << name;
+    EXPECT_EQ(shownRed(10, 100), 255) << name << ": the overlay";
+    EXPECT_EQ(shownRed(9, 100), 0) << name << (scaled ? ": the overlay is not blurred by the scale" : "");
+    EXPECT_EQ(shownRed(11, 100), 0) << name;
   }
 }
 

@@ -14,15 +14,18 @@ class QualityTest : public cTempDirTest {};
 TEST_F(QualityTest, WhatIsSavedIsReadBackForEveryValue) {
   for (int32_t filter = 0; filter < cQuality::FILTER_COUNT; ++filter) {
     for (int32_t distance = 0; distance < cQuality::DISTANCE_COUNT; ++distance) {
-      for (bool chosen : {false, true}) {
-        cQuality saved;
-        saved.filter = filter;
-        saved.distance = distance;
-        saved.autoChosen = chosen;
-        ASSERT_EQ(saved.save("video.cfg"), 0);
-        cQuality read;
-        ASSERT_TRUE(read.load("video.cfg"));
-        EXPECT_EQ(read, saved) << saved.text();
+      for (int32_t scale = 0; scale < cQuality::SCALE_COUNT; ++scale) {
+        for (bool chosen : {false, true}) {
+          cQuality saved;
+          saved.filter = filter;
+          saved.distance = distance;
+          saved.scale = scale;
+          saved.autoChosen = chosen;
+          ASSERT_EQ(saved.save("video.cfg"), 0);
+          cQuality read;
+          ASSERT_TRUE(read.load("video.cfg"));
+          EXPECT_EQ(read, saved) << saved.text();
+        }
       }
     }
   }
@@ -45,19 +48,23 @@ TEST_F(QualityTest, BadValuesGiveALogRowAndTheirDefault) {
     const char* file;
     int32_t filter;
     int32_t distance;
+    int32_t scale;
     bool chosen;
     const char* logged;
   } cases[] = {
-      {"TEXTURE_FILTER blurry\nDRAW_DISTANCE near\nAUTOMATIC_CHOICE_MADE no\n", cQuality::FILTER_LINEAR,
-       cQuality::DISTANCE_NEAR, false, "TEXTURE_FILTER \"blurry\" is not one of nearest, linear, trilinear; linear used"},
-      {"TEXTURE_FILTER nearest\nDRAW_DISTANCE 3\nAUTOMATIC_CHOICE_MADE no\n", cQuality::FILTER_NEAREST,
-       cQuality::DISTANCE_FAR, false, "DRAW_DISTANCE"},
-      {"TEXTURE_FILTER trilinear\nDRAW_DISTANCE medium\nAUTOMATIC_CHOICE_MADE maybe\n", cQuality::FILTER_TRILINEAR,
-       cQuality::DISTANCE_MEDIUM, true, "AUTOMATIC_CHOICE_MADE"},
+      {"TEXTURE_FILTER blurry\nDRAW_DISTANCE near\nRESOLUTION_SCALE 50%\nAUTOMATIC_CHOICE_MADE no\n",
+       cQuality::FILTER_LINEAR, cQuality::DISTANCE_NEAR, cQuality::SCALE_HALF, false, "TEXTURE_FILTER \"blurry\" is not one of nearest, linear, trilinear; linear used"},
+      {"TEXTURE_FILTER linear\nDRAW_DISTANCE far\nRESOLUTION_SCALE 10%\n", cQuality::FILTER_LINEAR,
+       cQuality::DISTANCE_FAR, cQuality::SCALE_FULL, true, "RESOLUTION_SCALE \"10%\" is not one of 50%, 75%, 100%"},
+      {"TEXTURE_FILTER nearest\nDRAW_DISTANCE 3\nRESOLUTION_SCALE 75%\nAUTOMATIC_CHOICE_MADE no\n",
+       cQuality::FILTER_NEAREST, cQuality::DISTANCE_FAR, cQuality::SCALE_THREE_QUARTERS, false, "DRAW_DISTANCE"},
+      {"TEXTURE_FILTER trilinear\nDRAW_DISTANCE medium\nRESOLUTION_SCALE 10%\nAUTOMATIC_CHOICE_MADE maybe\n",
+       cQuality::FILTER_TRILINEAR, cQuality::DISTANCE_MEDIUM, cQuality::SCALE_FULL, true, "AUTOMATIC_CHOICE_MADE"},
       // A file without the mark is a player's or shipped one: no automatic choice over it.
-      {"TEXTURE_FILTER nearest\n", cQuality::FILTER_NEAREST, cQuality::DISTANCE_FAR, true, "DRAW_DISTANCE"},
-      {"TEXTURE_FILTER NEAREST\nDRAW_DISTANCE -1\nAUTOMATIC_CHOICE_MADE 1\n", cQuality::FILTER_LINEAR,
-       cQuality::DISTANCE_FAR, true, "TEXTURE_FILTER"},
+      {"TEXTURE_FILTER nearest\n", cQuality::FILTER_NEAREST, cQuality::DISTANCE_FAR, cQuality::SCALE_FULL, true,
+       "DRAW_DISTANCE"},
+      {"TEXTURE_FILTER NEAREST\nDRAW_DISTANCE -1\nRESOLUTION_SCALE 100\nAUTOMATIC_CHOICE_MADE 1\n",
+       cQuality::FILTER_LINEAR, cQuality::DISTANCE_FAR, cQuality::SCALE_FULL, true, "RESOLUTION_SCALE"},
   };
   for (const sCase& c : cases) {
     writeFile("video.cfg", c.file);
@@ -65,6 +72,7 @@ TEST_F(QualityTest, BadValuesGiveALogRowAndTheirDefault) {
     ASSERT_TRUE(quality.load("video.cfg")) << c.file;
     EXPECT_EQ(quality.filter, c.filter) << c.file;
     EXPECT_EQ(quality.distance, c.distance) << c.file;
+    EXPECT_EQ(quality.scale, c.scale) << c.file;
     EXPECT_EQ(quality.autoChosen, c.chosen) << c.file;
   }
   const std::string log = finishedLog();
@@ -90,6 +98,7 @@ TEST_F(QualityTest, LevelsStepDownFromTheShippedLook) {
   EXPECT_FALSE(cQuality::shadowsForLevel(cQuality::LEVEL_MEDIUM));
   const cQuality low = cQuality::forLevel(cQuality::LEVEL_LOW);
   EXPECT_EQ(low.filter, cQuality::FILTER_NEAREST);
+  EXPECT_EQ(low.scale, cQuality::SCALE_THREE_QUARTERS);
   EXPECT_LT(cQuality::farPlane(low.distance), cQuality::farPlane(cQuality::DISTANCE_FAR));
   EXPECT_FALSE(cQuality::shadowsForLevel(cQuality::LEVEL_LOW));
   EXPECT_DOUBLE_EQ(cQuality::farPlane(cQuality::DISTANCE_FAR), 1100.0);
