@@ -24,6 +24,7 @@
 #include "render/Frustum.h"
 #include "render/Model.h"
 #include "render/ParticleMgr.h"
+#include "app/QualityChoice.h"
 #include "render/Renderer.h"
 #include "script/DialogueMgr.h"
 #include "ui/CommandRegistry.h"
@@ -111,6 +112,8 @@ void connectSessionAndMenu() {
   menu.setMusicVolume = [](float gain) { cAudioSystem::instance()->setMusicVolume(gain); };
   menu.showLoadingScreen = [] { cRenderer::instance()->showLoadingScreen(); };
   menu.drawCrosshairPreview = drawCrosshairPreview;
+  menu.quality = [] { return cRenderer::instance()->quality(); };
+  menu.applyQuality = qualityChoice::apply;
   console->hooks().resetMenu = [] {
     if (g_menu) g_menu->resetMenu();
   };
@@ -143,6 +146,7 @@ void startUp(cModel& pistol, cModel& grenade) {
   const int height = config->getInt("window", "WINDOW_HEIGHT");
   const int width = config->getInt("window", "WINDOW_WIDTH");
   renderer->openWindow(width, height, fullscreen);
+  qualityChoice::start();
   renderer->showLoadingScreen();
 
   if (renderer->hasWindow()) {
@@ -241,6 +245,9 @@ void gameFrame(cFrameClock& clock, eGameState& state) {
   cRenderer::instance()->endFrame();
   g_debugLinesFile.write(cRenderer::instance()->messages());
   if (g_demo.mode() != cDemoSession::IDLE) g_debugLinesFile.appendFrame(g_demo.frameIndex(), cRenderer::instance()->messages());
+  // The first start's quality is measured on frames of play the player drives, never a demo's.
+  if (state == GS_PLAYING && g_demo.mode() == cDemoSession::IDLE && qualityChoice::measuring())
+    qualityChoice::playFrame(cRenderer::instance()->lastFrameMs());
   g_demo.endFrame(frameTime, &state);
   clock.endFrame();
 }

@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <strings.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -31,7 +32,6 @@ constexpr int LOADING_HALF_HEIGHT = 20;
 constexpr float LOADING_TOP = 0.3125f;
 constexpr double FIELD_OF_VIEW = 45.0;
 constexpr float NEAR_PLANE = 0.1f;
-constexpr double FAR_PLANE = 1100.0;
 // The fade quad covers any window up to this size.
 constexpr int FADE_WIDTH = 2000;
 constexpr int FADE_HEIGHT = 1500;
@@ -165,10 +165,30 @@ void cRenderer::setProjection(bool ortho) {
     glOrtho(0.0, m_width, 0.0, m_height, -1.0, 1.0);
   } else {
     const double aspect = m_height ? static_cast<double>(m_width) / m_height : 1.0;
-    gluPerspective(FIELD_OF_VIEW, aspect, NEAR_PLANE, FAR_PLANE);
+    gluPerspective(FIELD_OF_VIEW, aspect, NEAR_PLANE, cQuality::farPlane(m_quality.distance));
   }
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
+}
+
+void cRenderer::applyTextureFilter(unsigned name) const {
+  // Every texture carries its whole mipmap chain, so each filter is there on any driver.
+  GLint minFilter = GL_LINEAR_MIPMAP_NEAREST, magFilter = GL_LINEAR;
+  if (m_quality.filter == cQuality::FILTER_NEAREST) minFilter = magFilter = GL_NEAREST;
+  if (m_quality.filter == cQuality::FILTER_TRILINEAR) minFilter = GL_LINEAR_MIPMAP_LINEAR;
+  glBindTexture(GL_TEXTURE_2D, name);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, magFilter);
+}
+
+void cRenderer::setQuality(const cQuality& quality) {
+  const bool filterChanged = quality.filter != m_quality.filter;
+  m_quality = quality;
+  if (!hasWindow() || !filterChanged) return;
+  GLint bound = 0;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+  for (unsigned name : m_textureIds) applyTextureFilter(name);
+  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
 }
 
 unsigned cRenderer::createTexture2D(int width, int height, int bitsPerPixel, const unsigned char* pixels) {
@@ -179,8 +199,7 @@ unsigned cRenderer::createTexture2D(int width, int height, int bitsPerPixel, con
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glBindTexture(GL_TEXTURE_2D, name);
   gluBuild2DMipmaps(GL_TEXTURE_2D, bitsPerPixel / 8, width, height, format, GL_UNSIGNED_BYTE, pixels);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  applyTextureFilter(name);
   m_textureIds.push_back(name);
   // Names stay parallel to ids; a texture made from memory has none.
   m_textureNames.emplace_back();
@@ -233,6 +252,10 @@ void cRenderer::releaseResources() {
     glDeleteTextures(1, &m_textureIds1D.back());
     m_textureIds1D.pop_back();
   }
+  if (m_sceneTexture) glDeleteTextures(1, &m_sceneTexture);
+  m_sceneTexture = 0;
+  m_sceneTextureWidth = m_sceneTextureHeight = 0;
+  m_sceneScaled = false;
   // The video surface belongs to SDL; the next video mode replaces it.
   m_screen = nullptr;
   if (m_fontListBase > 0) {
@@ -248,12 +271,107 @@ void cRenderer::beginFrame() {
   m_messages.clear();
   if (!hasWindow()) return;
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  beginScaledScene();
   glLoadIdentity();
+}
+
+namespace {
+
+int powerOfTwoAtLeast(int value) {
+  int size = 1;
+  while (size < value && size < (1 << 14)) size <<= 1;
+  return size;
+}
+
+}  // namespace
+
+void cRenderer::beginScaledScene() {
+  m_sceneScaled = false;
+  if (m_quality.scale == cQuality::SCALE_FULL || m_width == 0 || m_height == 0) return;
+  const double factor = cQuality::scaleFactor(m_quality.scale);
+  m_sceneWidth = std::max(1, static_cast<int>(m_width * factor));
+  m_sceneHeight = std::max(1, static_cast<int>(m_height * factor));
+  const int textureWidth = powerOfTwoAtLeast(m_sceneWidth);
+  const int textureHeight = powerOfTwoAtLeast(m_sceneHeight);
+  GLint largest = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+  if (textureWidth > largest || textureHeight > largest) return;
+  if (!m_sceneTexture || textureWidth != m_sceneTextureWidth || textureHeight != m_sceneTextureHeight) {
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    if (!m_sceneTexture) glGenTextures(1, &m_sceneTexture);
+    glBindTexture(GL_TEXTURE_2D, m_sceneTexture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, textureWidth, textureHeight, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+    m_sceneTextureWidth = textureWidth;
+    m_sceneTextureHeight = textureHeight;
+  }
+  m_sceneScaled = true;
+  glViewport(0, 0, m_sceneWidth, m_sceneHeight);
+}
+
+void cRenderer::finishScaledScene() {
+  if (!m_sceneScaled) return;
+  m_sceneScaled = false;
+  glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_TEXTURE_BIT | GL_COLOR_BUFFER_BIT);
+  GLint activeUnit = GL_TEXTURE0_ARB;
+  if (ext::glActiveTextureARB) {
+    glGetIntegerv(GL_ACTIVE_TEXTURE_ARB, &activeUnit);
+    ext::glActiveTextureARB(GL_TEXTURE1_ARB);
+    glDisable(GL_TEXTURE_2D);
+    ext::glActiveTextureARB(GL_TEXTURE0_ARB);
+  }
+  glBindTexture(GL_TEXTURE_2D, m_sceneTexture);
+  glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, m_sceneWidth, m_sceneHeight);
+  glViewport(0, 0, static_cast<GLsizei>(m_width), static_cast<GLsizei>(m_height));
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glLoadIdentity();
+  glOrtho(0.0, 1.0, 0.0, 1.0, -1.0, 1.0);
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glLoadIdentity();
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_STENCIL_TEST);
+  glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_BLEND);
+  glDisable(GL_ALPHA_TEST);
+  glDisable(GL_FOG);
+  glDisable(GL_LIGHTING);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_TEXTURE_2D);
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+  glColor4ub(255, 255, 255, 255);
+  const float u = static_cast<float>(m_sceneWidth) / static_cast<float>(m_sceneTextureWidth);
+  const float v = static_cast<float>(m_sceneHeight) / static_cast<float>(m_sceneTextureHeight);
+  glBegin(GL_QUADS);
+  glTexCoord2f(0.0f, 0.0f);
+  glVertex2f(0.0f, 0.0f);
+  glTexCoord2f(u, 0.0f);
+  glVertex2f(1.0f, 0.0f);
+  glTexCoord2f(u, v);
+  glVertex2f(1.0f, 1.0f);
+  glTexCoord2f(0.0f, v);
+  glVertex2f(0.0f, 1.0f);
+  glEnd();
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+  glMatrixMode(GL_MODELVIEW);
+  glPopMatrix();
+  if (ext::glActiveTextureARB) ext::glActiveTextureARB(static_cast<GLenum>(activeUnit));
+  glPopAttrib();
+  // The overlays are drawn over a picture, not into the world's depth.
+  glClear(GL_DEPTH_BUFFER_BIT);
 }
 
 void cRenderer::endFrame() {
   if (m_hooks.drawParticles) m_hooks.drawParticles();
   if (hasWindow()) {
+    finishScaledScene();
     if (m_hooks.dialogueVisible && m_hooks.drawDialogue && m_hooks.dialogueVisible()) m_hooks.drawDialogue();
     drawSessionOverlay();
     if (m_hooks.drawConsole) m_hooks.drawConsole();
@@ -273,16 +391,18 @@ void cRenderer::drawSessionOverlay() {
 
 // The limiter also runs without a window, so the loops never spin.
 void cRenderer::present() {
+  if (hasWindow()) finishScaledScene();
   waitFrameTime();
   if (hasWindow()) SDL_GL_SwapBuffers();
 }
 
 void cRenderer::waitFrameTime() {
+  const uint32_t elapsed = platform::ticks() - m_lastPresent;
+  m_lastFrameMs = elapsed;
   if (!m_frameLimit) {
     m_lastPresent = platform::ticks();
     return;
   }
-  const uint32_t elapsed = platform::ticks() - m_lastPresent;
   if (elapsed < FRAME_MS) platform::sleepMs(FRAME_MS - elapsed);
   m_lastPresent = platform::ticks();
 }

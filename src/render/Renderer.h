@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "render/Quality.h"
+
 struct SDL_Surface;
 
 // Window, GL state, textures, frame pacing and the bitmap font. Every drawing operation does
@@ -53,12 +55,20 @@ class cRenderer {
   // as fast as the machine draws).
   void setFrameLimit(bool on) { m_frameLimit = on; }
   bool frameLimit() const { return m_frameLimit; }
+  // What the last frame took from one buffer swap to the next, the limiter's wait left out.
+  uint32_t lastFrameMs() const { return m_lastFrameMs; }
   void addMessage(const char* format, ...) __attribute__((format(printf, 2, 3)));
   void addMessage(const std::string& message);
   // The debug lines of the frame being built; beginFrame starts a new list.
   const std::vector<std::string>& messages() const { return m_messages; }
 
   void setProjection(bool ortho);
+  // Texture filtering (every texture, and those made later) and the world's far plane.
+  void setQuality(const cQuality& quality);
+  const cQuality& quality() const { return m_quality; }
+  // The size the world is drawn at this frame: the window's, or its share at a lower scale.
+  int sceneWidth() const { return m_sceneScaled ? m_sceneWidth : static_cast<int>(m_width); }
+  int sceneHeight() const { return m_sceneScaled ? m_sceneHeight : static_cast<int>(m_height); }
   unsigned createTexture2D(int width, int height, int bitsPerPixel, const unsigned char* pixels);
   unsigned createTexture1D(const unsigned char* texels, int width);
   // Shared by file name without regard to case; -1 when the picture cannot be loaded.
@@ -96,6 +106,11 @@ class cRenderer {
   void drawSessionOverlay();
   void drawText(int x, int y, float scale, unsigned char fontSet, const char* text);
   bool buildFont();
+  void applyTextureFilter(unsigned name) const;
+  // Below full resolution scale the world is drawn into the lower-left part of the window and
+  // scaled up to fill it before the overlays, which are drawn at full size.
+  void beginScaledScene();
+  void finishScaledScene();
 
   bool m_sdlReady = false;
   SDL_Surface* m_screen = nullptr;
@@ -107,6 +122,14 @@ class cRenderer {
   int32_t m_fontTexture = -1;
   uint32_t m_lastPresent = 0;
   bool m_frameLimit = true;
+  cQuality m_quality;
+  uint32_t m_lastFrameMs = 0;
+  unsigned m_sceneTexture = 0;
+  int m_sceneTextureWidth = 0;
+  int m_sceneTextureHeight = 0;
+  int m_sceneWidth = 0;
+  int m_sceneHeight = 0;
+  bool m_sceneScaled = false;
   std::vector<unsigned> m_textureIds;
   std::vector<std::string> m_textureNames;
   std::vector<unsigned> m_textureIds1D;

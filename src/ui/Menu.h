@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "render/Quality.h"
+
 class cConsole;
 class cKeyNames;
 
@@ -28,6 +30,9 @@ struct cMenuHooks {
   std::function<std::string()> loadProblem;
   // Saves the running game under its player's name (the in-game menu's Save).
   std::function<void()> saveGame;
+  // The live graphics quality, and what the video screen's OK makes live (applied and saved).
+  std::function<cQuality()> quality;
+  std::function<void(const cQuality&)> applyQuality;
 };
 
 // The main menu and its settings screens: a 675 x 520 panel centred in the window with a header,
@@ -134,6 +139,12 @@ class cMenu {
   const sSprite& sprite(int index) const { return m_sprites[index]; }
   int32_t textureState() const { return m_texture; }
   int32_t captureMode() const { return m_captureMode; }
+  // The quality the video screen is editing.
+  const cQuality& workingQuality() const { return m_workingQuality; }
+  // The video screen's quality rows, above its first row.
+  static constexpr int32_t ITEM_VIDEO_FILTER = 10;
+  static constexpr int32_t ITEM_VIDEO_DISTANCE = 11;
+  static constexpr int32_t ITEM_VIDEO_SCALE = 12;
   int32_t column() const { return m_column; }
   int32_t pointerLocalX() const { return m_pointerLocal[0]; }
   int32_t pointerLocalY() const { return m_pointerLocal[1]; }
@@ -230,6 +241,8 @@ class cMenu {
   // What made the last confirm: a slider moves only by the arrows or the pointer.
   bool m_confirmByEnter = false;
   int32_t m_cursorFrames = 0;
+
+  cQuality m_workingQuality;
 
   int32_t m_captureMode = 0;
   int32_t m_column = 1;

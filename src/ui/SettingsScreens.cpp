@@ -28,6 +28,9 @@ constexpr int ITEM_INPUT_CANCEL = 22;
 constexpr int VIDEO_ROWS = 8;
 constexpr int ITEM_VIDEO_OK = 8;
 constexpr int ITEM_VIDEO_CANCEL = 9;
+// The video screen's rows sit this much lower than the settings record's layout alone would put
+// them, to leave room for the three quality rows under the header.
+constexpr int VIDEO_DROP = 8;
 constexpr int ITEM_AUDIO_OK = 2;
 constexpr int ITEM_AUDIO_CANCEL = 3;
 constexpr float SENSITIVITY_STEP = 0.0004f;
@@ -207,37 +210,49 @@ void cMenu::openVideoScreen() {
   m_scroll = 0;
   m_listShown = false;
   m_items.clear();
-  for (int k = 0; k < VIDEO_ROWS; ++k) addItem(NO_SPRITE, SCREEN_CENTRE_X, 234 - 18 * k, 8, 335);
+  for (int k = 0; k < VIDEO_ROWS; ++k) addItem(NO_SPRITE, SCREEN_CENTRE_X, 234 - VIDEO_DROP - 18 * k, 8, 335);
   addItem(SPRITE_OK, SCREEN_CENTRE_X, 70);
   addItem(SPRITE_CANCEL, SCREEN_CENTRE_X, 40);
+  // The graphics quality sits above the first row, so going down from CANCEL reaches it and
+  // going up from the first row comes back to it.
+  m_workingQuality = m_hooks.quality ? m_hooks.quality() : cQuality();
+  // Three rows fit between the first row and the header at 16 apart.
+  for (int k = 0; k < 3; ++k) addItem(NO_SPRITE, SCREEN_CENTRE_X, 282 - VIDEO_DROP - 16 * k, 8, 335);
 }
 
 void cMenu::drawVideoScreen() {
   if (!drawing()) return;
   const cSettings& s = m_console->workingSettings();
-  drawRow(50, 226, 0, (s.options & cSettings::OPTION_STAT_FADE) ? "Stat fading is enabled" : "Stat fading is disabled");
-  drawRow(50, 208, 1,
+  char line[64];
+  std::snprintf(line, sizeof line, "Texture filtering: %s", cQuality::filterName(m_workingQuality.filter));
+  drawRow(50, 274 - VIDEO_DROP, ITEM_VIDEO_FILTER, line);
+  std::snprintf(line, sizeof line, "Draw distance: %s", cQuality::distanceName(m_workingQuality.distance));
+  drawRow(50, 258 - VIDEO_DROP, ITEM_VIDEO_DISTANCE, line);
+  std::snprintf(line, sizeof line, "Resolution scale: %s", cQuality::scaleName(m_workingQuality.scale));
+  drawRow(50, 242 - VIDEO_DROP, ITEM_VIDEO_SCALE, line);
+  drawRow(50, 226 - VIDEO_DROP, 0, (s.options & cSettings::OPTION_STAT_FADE) ? "Stat fading is enabled" : "Stat fading is disabled");
+  drawRow(50, 208 - VIDEO_DROP, 1,
           (s.options & cSettings::OPTION_SHADOWS) ? "Raytraced shadows are enabled" : "Raytraced shadows disabled");
-  drawRow(50, 190, 2, (s.options & cSettings::OPTION_CROSSHAIR) ? "Crosshair is enabled" : "Crosshair is disabled");
+  drawRow(50, 190 - VIDEO_DROP, 2, (s.options & cSettings::OPTION_CROSSHAIR) ? "Crosshair is enabled" : "Crosshair is disabled");
   const char* labels[5] = {"Crosshair type:", "Crosshair R:", "Crosshair G:", "Crosshair B:", "Crosshair A:"};
-  for (int k = 0; k < 5; ++k) drawRow(50, 172 - 18 * k, 3 + k, labels[k]);
+  for (int k = 0; k < 5; ++k) drawRow(50, 172 - VIDEO_DROP - 18 * k, 3 + k, labels[k]);
   for (int k = 0; k < 5; ++k) {
     const int knob = k == 0 ? 170 + s.crosshairStyle[0] * 480 / 3
                             : 170 + static_cast<int>(static_cast<float>(s.crosshairStyle[k]) * 1.875f);
-    drawSlider(170, 174 - 18 * k, 650, 178 - 18 * k, knob, 176 - 18 * k);
+    drawSlider(170, 174 - VIDEO_DROP - 18 * k, 650, 178 - VIDEO_DROP - 18 * k, knob, 176 - VIDEO_DROP - 18 * k);
   }
   glDisable(GL_TEXTURE_2D);
   glBegin(GL_QUADS);
   glColor3ub(0, 0, 0);
-  glVertex2i(550, 198);
+  glVertex2i(550, 198 - VIDEO_DROP);
   glColor3ub(128, 128, 128);
-  glVertex2i(598, 198);
+  glVertex2i(598, 198 - VIDEO_DROP);
   glColor3ub(255, 255, 255);
-  glVertex2i(598, 246);
+  glVertex2i(598, 246 - VIDEO_DROP);
   glColor3ub(128, 128, 128);
-  glVertex2i(550, 246);
+  glVertex2i(550, 246 - VIDEO_DROP);
   glEnd();
-  if (m_hooks.drawCrosshairPreview) m_hooks.drawCrosshairPreview(550, 198, s.crosshairStyle);
+  if (m_hooks.drawCrosshairPreview) m_hooks.drawCrosshairPreview(550, 198 - VIDEO_DROP, s.crosshairStyle);
 }
 
 void cMenu::activateVideoScreen() {
@@ -261,9 +276,18 @@ void cMenu::activateVideoScreen() {
     s.crosshairStyle[k] = static_cast<uint8_t>(k == 0 ? value / 85 : value);
     return;
   }
+  if (m_selected >= ITEM_VIDEO_FILTER && m_selected <= ITEM_VIDEO_SCALE) {
+    int32_t* const values[3] = {&m_workingQuality.filter, &m_workingQuality.distance, &m_workingQuality.scale};
+    const int32_t counts[3] = {cQuality::FILTER_COUNT, cQuality::DISTANCE_COUNT, cQuality::SCALE_COUNT};
+    int32_t& value = *values[m_selected - ITEM_VIDEO_FILTER];
+    const int32_t count = counts[m_selected - ITEM_VIDEO_FILTER];
+    value = (value + (m_confirmDirection ? 1 : count - 1)) % count;
+    return;
+  }
   if (m_selected == ITEM_VIDEO_OK) {
     m_console->settings() = s;
     m_console->applyDisplaySettings();
+    if (m_hooks.applyQuality) m_hooks.applyQuality(m_workingQuality);
     openSettingsPage();
   } else if (m_selected == ITEM_VIDEO_CANCEL) {
     openSettingsPage();

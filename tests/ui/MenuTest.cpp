@@ -550,3 +550,79 @@ TEST_F(MenuTest, KeysWithoutANameShowThreeQuestionMarksOnTheInputScreen) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MenuTest, VideoScreenQualityRowsSitAboveTheFirstRowAndApplyOnlyOnOk) {
+  cQuality live;
+  std::vector<cQuality> applied;
+  m_menu->hooks().quality = [&live] { return live; };
+  m_menu->hooks().applyQuality = [&applied](const cQuality& q) { applied.push_back(q); };
+  open();
+  m_menu->openVideoScreen();
+  ASSERT_EQ(m_menu->itemCount(), 13);
+  EXPECT_EQ(m_menu->item(8).sprite, cMenu::SPRITE_OK) << "OK and CANCEL keep their places";
+  EXPECT_EQ(m_menu->item(9).sprite, cMenu::SPRITE_CANCEL);
+  EXPECT_EQ(m_menu->selected(), 0);
+  // Above the first row, inside the content area, not over each other.
+  // Rows 16 apart with half heights of 8 touch but do not overlap.
+  EXPECT_GE(m_menu->item(cMenu::ITEM_VIDEO_SCALE).y - m_menu->item(0).y, 16);
+  EXPECT_EQ(m_menu->item(cMenu::ITEM_VIDEO_DISTANCE).y - m_menu->item(cMenu::ITEM_VIDEO_SCALE).y, 16);
+  EXPECT_EQ(m_menu->item(cMenu::ITEM_VIDEO_FILTER).y - m_menu->item(cMenu::ITEM_VIDEO_DISTANCE).y, 16);
+  EXPECT_TRUE(m_menu->itemShows(cMenu::ITEM_VIDEO_FILTER));
+  frames(1);
+  // Up from the first row reaches the scale row, then distance, then filter.
+  press(273);
+  EXPECT_EQ(m_menu->selected(), cMenu::ITEM_VIDEO_SCALE);
+  press(276);  // 100% -> 75%
+  EXPECT_EQ(m_menu->workingQuality().scale, cQuality::SCALE_THREE_QUARTERS);
+  press(273);
+  EXPECT_EQ(m_menu->selected(), cMenu::ITEM_VIDEO_DISTANCE);
+  press(275);  // right: near -> ... far wraps to near
+  EXPECT_EQ(m_menu->workingQuality().distance, cQuality::DISTANCE_NEAR);
+  press(273);
+  EXPECT_EQ(m_menu->selected(), cMenu::ITEM_VIDEO_FILTER);
+  press(276);  // left: linear -> nearest
+  EXPECT_EQ(m_menu->workingQuality().filter, cQuality::FILTER_NEAREST);
+  press(276);  // nearest wraps to trilinear
+  EXPECT_EQ(m_menu->workingQuality().filter, cQuality::FILTER_TRILINEAR);
+  press(13);  // Enter steps forward: trilinear wraps to nearest
+  EXPECT_EQ(m_menu->workingQuality().filter, cQuality::FILTER_NEAREST);
+  press(274);
+  press(274);
+  press(274);  // down from the scale row is the first row again
+  EXPECT_EQ(m_menu->selected(), 0);
+  m_menu->setSelected(cMenu::ITEM_VIDEO_FILTER);
+  press(273);  // up from the top row wraps to CANCEL
+  EXPECT_EQ(m_menu->selected(), 9);
+  press(13);
+  EXPECT_EQ(m_menu->page(), cMenu::PAGE_SETTINGS);
+  EXPECT_TRUE(applied.empty()) << "CANCEL drops the quality changes";
+
+  m_menu->openVideoScreen();
+  EXPECT_EQ(m_menu->workingQuality(), live) << "each opening starts from the live quality";
+  frames(1);
+  m_menu->setSelected(cMenu::ITEM_VIDEO_FILTER);
+  press(275);
+  press(27);  // Escape, like CANCEL
+  EXPECT_TRUE(applied.empty());
+
+  m_menu->openVideoScreen();
+  frames(1);
+  m_menu->setSelected(cMenu::ITEM_VIDEO_DISTANCE);
+  press(276);  // far -> medium
+  press(274);  // down past the scale row to the first row
+  press(274);
+  press(274);
+  press(13);  // shadows toggled in the settings record, as before
+  m_menu->setSelected(8);
+  const uint8_t optionsBefore = m_console->settings().options;
+  press(13);
+  ASSERT_EQ(applied.size(), 1u);
+  EXPECT_EQ(applied[0].distance, cQuality::DISTANCE_MEDIUM);
+  EXPECT_EQ(applied[0].filter, live.filter);
+  EXPECT_EQ(applied[0].scale, live.scale);
+  EXPECT_EQ(m_console->settings().options, optionsBefore ^ cSettings::OPTION_SHADOWS);
+}
+
+}  // namespace
