@@ -50,6 +50,11 @@ cleanup() {
 }
 trap cleanup EXIT
 cp -r "$GAME_SRC/." "$WORK/"
+# The shipped look, chosen already: the first start's own choice from its frame time would make
+# the picture depend on how busy the machine is. A game directory of a player's own keeps what
+# it has.
+[ -f "$WORK/video.cfg" ] ||
+  printf 'TEXTURE_FILTER linear\nDRAW_DISTANCE far\nRESOLUTION_SCALE 100%%\nAUTOMATIC_CHOICE_MADE yes\n' >"$WORK/video.cfg"
 cd "$WORK"
 
 fail() {
