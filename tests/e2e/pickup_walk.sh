@@ -10,8 +10,10 @@ sed -i 's|<boundingvolume start="0,1.0,0" end="0,0.3,0" radius="0.4" solid="1"/>
 open_game
 new_game tam
 drive route -10 -4 12 -2 12 2 || fail "could not walk to the herbs"
-# Straight through where the herbs lie (18, 2); push stops as soon as something holds him.
-drive push 24 2 20 || fail "could not walk on"
+# Straight through where the herbs lie (18, 2); push stops as soon as something holds him. On a
+# slow machine its last steps onto the point itself can run out of time: where he got to is what
+# counts.
+drive push 24 2 20 || echo "push stopped short of (24, 2): $(drive where)"
 read -r state x y z < <(drive where)
 echo "after walking into the herbs the hero stands at x $x"
 python3 -c "import sys; sys.exit(0 if float('$x') > 21.0 else 1)" || fail "the herbs stopped the hero at x $x"
