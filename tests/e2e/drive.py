@@ -39,7 +39,14 @@ FORWARD_KEY = "w"
 RUN_KEY = "Shift_L"
 # Mouse pixels per radian of camera yaw at the shipped sensitivity; corrected as it goes.
 START_GAIN = 80.0
-STEP_SECONDS = 0.08
+# Frames between two looks while steering: 80 ms at the game's full rate.
+STEP_FRAMES = 5
+# Every wait below is given in seconds at the game's full rate. The game steps its world once a
+# frame, so on a slow machine the same walk takes more seconds but the same frames: a wait gives
+# up only once it has lasted its seconds and the game has drawn as many frames as it would have
+# in them, or once it has lasted SLOW_LIMIT times its seconds whatever the game drew.
+GAME_FPS = 62.5
+SLOW_LIMIT = 10.0
 
 NUMBER = r"(-?[0-9.]+)"
 VECTOR = r"\(" + NUMBER + "," + NUMBER + "," + NUMBER + r"\)"
@@ -57,6 +64,41 @@ def lines_path():
     if not path:
         raise GaveUp("MORROWGLEAM_DEBUG_LINES is not set")
     return path
+
+
+def frame_stamp():
+    """What changes each time the game writes its debug lines: once a frame."""
+    try:
+        st = os.stat(lines_path())
+    except OSError:
+        return None
+    return (st.st_ino, st.st_mtime_ns, st.st_size)
+
+
+class Budget:
+    """How long a wait may go on; see GAME_FPS. Frames are counted by looking at the debug
+    lines' file: frames drawn between two looks count as one, which only makes a wait longer."""
+
+    def __init__(self, seconds):
+        self.seconds = seconds
+        self.start = time.monotonic()
+        self.frames = 0
+        self.stamp = frame_stamp()
+
+    def count(self, frames):
+        """Frames known to have been drawn, by a wait that counted them itself."""
+        self.frames += frames
+        self.stamp = frame_stamp()
+
+    def left(self):
+        stamp = frame_stamp()
+        if stamp is not None and stamp != self.stamp:
+            self.stamp = stamp
+            self.frames += 1
+        elapsed = time.monotonic() - self.start
+        if elapsed < self.seconds:
+            return True
+        return elapsed < self.seconds * SLOW_LIMIT and self.frames < self.seconds * GAME_FPS
 
 
 def read_frame():
@@ -82,8 +124,8 @@ def read_frame():
 
 
 def wait_frame(seconds=10.0, want=lambda f: True):
-    end = time.monotonic() + seconds
-    while time.monotonic() < end:
+    budget = Budget(seconds)
+    while budget.left():
         frame = read_frame()
         if frame and want(frame):
             return frame
@@ -146,15 +188,16 @@ class Driver:
         return wrap(want - yaw(frame["camdir"]))
 
     def turn_towards(self, x, z, tolerance=0.12, seconds=8.0):
-        end = time.monotonic() + seconds
-        while time.monotonic() < end:
+        budget = Budget(seconds)
+        while budget.left():
             frame = wait_frame(want=lambda f: f["state"] == 0 and "pos" in f)
             error = self.heading_error(frame, x, z)
             if abs(error) < tolerance:
                 return frame
             before = yaw(frame["camdir"])
             self.nudge(error * self.gain)
-            time.sleep(STEP_SECONDS)
+            frames_seen(STEP_FRAMES)
+            budget.count(STEP_FRAMES)
             after = wait_frame(want=lambda f: f["state"] == 0 and "camdir" in f)
             turned = wrap(yaw(after["camdir"]) - before)
             # Learns the direction and size of a pixel's turn from what the camera did.
@@ -167,12 +210,13 @@ class Driver:
         raise GaveUp("could not turn towards (%.1f, %.1f)" % (x, z))
 
     def walk(self, x, z, tolerance=1.0, seconds=60.0, stop_when_blocked=False, stop_when=None):
-        end = time.monotonic() + seconds
-        stuck_since = None
+        budget = Budget(seconds)
+        # Looks in a row at which the hero had not moved.
+        stuck_looks = 0
         unstuck = 0
         last = None
         try:
-            while time.monotonic() < end:
+            while budget.left():
                 frame = wait_frame(want=lambda f: "pos" in f)
                 if stop_when is not None and stop_when(frame):
                     return frame
@@ -191,24 +235,28 @@ class Driver:
                     continue
                 self.nudge(error * self.gain * 0.5)
                 self.forward(True)
-                time.sleep(STEP_SECONDS)
+                frames_seen(STEP_FRAMES)
+                budget.count(STEP_FRAMES)
                 if last is not None and math.hypot(pos[0] - last[0], pos[2] - last[2]) < 0.02:
-                    stuck_since = stuck_since or time.monotonic()
-                    if stop_when_blocked and time.monotonic() - stuck_since > 0.6:
+                    stuck_looks += 1
+                    # About 0.6 s and 1.5 s of the game's frames.
+                    if stop_when_blocked and stuck_looks > 7:
                         return frame
-                    if time.monotonic() - stuck_since > 1.5:
+                    if stuck_looks > 18:
                         # Something is in the way: hop, or step aside, then go on.
                         self.forward(False)
                         if unstuck % 2 == 0:
                             xdotool("key", "space")
                         else:
                             xdotool("keydown", "d")
-                            time.sleep(0.5)
-                            xdotool("keyup", "d")
+                            try:
+                                frames_seen(30)
+                            finally:
+                                xdotool("keyup", "d")
                         unstuck += 1
-                        stuck_since = None
+                        stuck_looks = 0
                 else:
-                    stuck_since = None
+                    stuck_looks = 0
                 last = pos
             raise GaveUp("did not reach (%.1f, %.1f) within %.0f s: at %r" % (x, z, seconds, read_frame()))
         finally:
@@ -238,10 +286,10 @@ def jump(seconds=10.0, rise=0.3, landed=0.05):
     def still(f):
         return f["state"] == 0 and "pos" in f
     ground = None
-    end = time.monotonic() + seconds
-    while time.monotonic() < end:
+    budget = Budget(seconds)
+    while budget.left():
         frame = wait_frame(want=still)
-        time.sleep(0.1)
+        frames_seen(6)
         again = wait_frame(want=still)
         if abs(again["pos"][1] - frame["pos"][1]) < 0.005:
             ground = again["pos"][1]
@@ -256,7 +304,7 @@ def jump(seconds=10.0, rise=0.3, landed=0.05):
     finally:
         xdotool("keyup", "space")
     top = ground
-    while time.monotonic() < end:
+    while budget.left():
         frame = wait_frame(want=lambda f: "pos" in f)
         y = frame["pos"][1]
         top = max(top, y)
@@ -271,16 +319,14 @@ def frames_seen(count, seconds=30.0, until=None):
     """Waits until the game has written its debug lines `count` more times, one write a frame,
     or until `until(frame)` holds for one of them (then returns that frame). A frame missed
     between two looks only makes the wait longer."""
-    path = lines_path()
-    end = time.monotonic() + seconds
+    start = time.monotonic()
     last = None
     seen = -1
-    while time.monotonic() < end:
-        try:
-            st = os.stat(path)
-            stamp = (st.st_ino, st.st_mtime_ns, st.st_size)
-        except OSError:
-            stamp = None
+    while True:
+        elapsed = time.monotonic() - start
+        if elapsed > seconds * SLOW_LIMIT or (elapsed > seconds and seen >= seconds * GAME_FPS):
+            break
+        stamp = frame_stamp()
         if stamp is not None and stamp != last:
             last = stamp
             seen += 1
@@ -299,8 +345,8 @@ def aim(x, z, tolerance=0.02, seconds=30.0):
     Turns the camera to the point, then steps forward for a few frames until the hero's own
     facing agrees; each step takes him a little nearer, so the camera is turned again first."""
     driver = Driver()
-    end = time.monotonic() + seconds
-    while time.monotonic() < end:
+    budget = Budget(seconds)
+    while budget.left():
         frame = driver.turn_towards(x, z, tolerance=tolerance * 0.75)
         pos = frame["pos"]
         want = math.atan2(x - pos[0], -(z - pos[2]))

@@ -44,8 +44,16 @@ whole=$(brightness title.png 800x600+0+0)
 [ "$(brightness title.png 600x60+100+250)" -gt $(($(brightness title.png 800x150+0+0) + 40)) ] ||
   fail "no title lettering at 32 s"
 
+# The captions run on the intro's clock, the camera's flight a step each frame: on a busy
+# machine, whose frames are long, the flight is behind the clock. So the first look is taken at
+# 80 s and again every few seconds until the flight has come round to the moon (up to 104 s).
 until_second 80
 screenshot scene
+while [ "$(bright_pixels scene.png 800x300+0+0 200)" -le 150 ] && [ "$(($(date +%s) - SHOWN))" -lt 104 ]; do
+  sleep 2
+  screenshot scene
+done
+echo "the scene's first look taken $(($(date +%s) - SHOWN)) s after the window showed"
 until_second 110
 screenshot scene_hill
 until_second 140

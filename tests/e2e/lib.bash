@@ -303,6 +303,20 @@ wait_for_exit() {
 }
 
 # Sends SIGTERM, which reaches the game as a quit event, and waits for a clean exit.
+# Waits until the capture holds EFFECT (a wave file of the game's) at least COUNT times
+# (1 by default), giving up after SECONDS (30). OpenAL's mixer is a thread of its own: on a busy
+# machine it falls behind the game and then catches up, so a sound the game started may reach
+# the capture seconds later, and a game quit at once would take it along unheard.
+wait_heard() {
+  local effect=$1 count=${2:-1} seconds=${3:-30} end
+  end=$(( $(date +%s) + seconds ))
+  while :; do
+    [ "$(python3 "$E2E_DIR/sounds.py" find "$CAPTURE" "$effect" 2>/dev/null | wc -l)" -ge "$count" ] && return 0
+    [ "$(date +%s)" -lt "$end" ] || return 1
+    sleep 1
+  done
+}
+
 quit_game() {
   kill -TERM "$GAME_PID"
   wait_for_exit 10

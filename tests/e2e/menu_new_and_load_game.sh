@@ -31,16 +31,24 @@ game_window() {
   done
   fail "the game window never showed"
 }
+# A key pressed and let go, then time for the game to take it in (frames, not seconds).
 hold() {
-  xdotool keydown --window "$WID" "$1"
-  sleep 0.15
-  xdotool keyup --window "$WID" "$1"
-  sleep 0.4
+  hold_key "$1"
+  settle 0.4
 }
 type_name() {
   xdotool type --window "$WID" --delay 40 "$1"
-  sleep 0.2
+  settle 0.2
   hold Return
+}
+# The menu fades in over 32 frames.
+menu_shown() {
+  drive wait-state 5 30 || fail "$1"
+  drive wait-frames 40 || fail "the game stopped drawing"
+}
+in_play() {
+  drive wait-state 0 30 || fail "$1"
+  drive wait-frames 20 || fail "the game stopped drawing"
 }
 # Mean brightness of the window picture's centre region (0-255).
 centre_brightness() {
@@ -51,8 +59,8 @@ start() {
   WID=$(game_window)
   xdotool windowfocus --sync "$WID" 2>/dev/null || true
   sleep 0.5
-  xdotool key --window "$WID" space # ends the intro
-  sleep 1.2                         # the menu fades in over 32 frames
+  hold_key space # ends the intro
+  menu_shown "the intro did not give way to the menu"
 }
 
 start
@@ -63,8 +71,7 @@ hold Return # NEWGAME, the first button while no game is loaded
 type_name anna
 hold Return # the settings choice: "[ Create New ]" is the only entry at first
 type_name keys
-sleep 0.5
-sleep 1.5
+in_play "the new game did not start"
 import -window "$WID" level.png
 
 keep_shots
@@ -75,11 +82,11 @@ grep -qF "keys" settings.cfl || fail "settings.cfl does not hold the new setting
 
 # Escape opens the menu over the level, now with RETURN first; Return goes back to the game.
 hold Escape
-sleep 0.8
+menu_shown "Escape did not open the menu"
 import -window "$WID" ingame_menu.png
 [ "$(centre_brightness ingame_menu.png)" -gt 100 ] || fail "Escape did not show the menu"
 hold Return
-sleep 1.0
+in_play "RETURN did not go back to the game"
 import -window "$WID" back.png
 [ "$(centre_brightness back.png)" -lt "$(centre_brightness ingame_menu.png)" ] || fail "RETURN did not close the menu"
 quit_game
@@ -91,7 +98,7 @@ start
 hold Down   # LOADGAME
 hold Return
 hold Return # the first (only) saved hero
-sleep 1.5
+in_play "the saved game did not start"
 import -window "$WID" loaded.png
 quit_game
 expect_clean_log

@@ -294,8 +294,12 @@ cStereo composeRuins() {
   return s.out;
 }
 
+// The music sits under the effects: at half scale it leaves the effects, which peak near full
+// scale, room to be heard over it, and the two together do not clip.
+constexpr float MUSIC_PEAK = 0.5f;
+
 bool encodeOgg(const std::string& path, cStereo& music, int serial) {
-  finishMix(music, 0.89f);
+  finishMix(music, MUSIC_PEAK);
   vorbis_info info;
   vorbis_info_init(&info);
   if (vorbis_encode_init_vbr(&info, 2, RATE, 0.3f) != 0) {
