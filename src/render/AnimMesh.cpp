@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <numeric>
 
+#include "render/CharacterLight.h"
 #include "render/GlExtensions.h"
 #include "render/Mesh.h"
 #include "render/ShadowScissor.h"
@@ -100,13 +101,13 @@ void cAnimMesh::drawPlainArrays(const cVector3* poseBuffer) const {
   const bool tex = textured();
   if (tex) {
     glEnable(GL_TEXTURE_2D);
-    glColor3ub(255, 255, 255);
+    characterLight::apply();
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(textureId));
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     glTexCoordPointer(2, GL_FLOAT, 0, texCoords.data());
   } else {
     glDisable(GL_TEXTURE_2D);
-    glColor3ubv(colour);
+    characterLight::apply(colour);
   }
   glEnableClientState(GL_VERTEX_ARRAY);
   glVertexPointer(3, GL_FLOAT, 0, poseBuffer);
@@ -146,7 +147,7 @@ void cAnimMesh::drawCelShaded(const cVector3* poseBuffer, const cVector3& light,
   const GLsizei corners = static_cast<GLsizei>(faces.size());
   const bool multitexture = ext::glActiveTextureARB && ext::glClientActiveTextureARB;
   if (textured() && multitexture) {
-    glColor3ub(255, 255, 255);
+    characterLight::apply();
     ext::glClientActiveTextureARB(GL_TEXTURE0_ARB);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     glTexCoordPointer(2, GL_FLOAT, 0, texCoords.data());
@@ -172,7 +173,7 @@ void cAnimMesh::drawCelShaded(const cVector3* poseBuffer, const cVector3& light,
     glDisable(GL_TEXTURE_2D);
     glEnable(GL_TEXTURE_1D);
     glBindTexture(GL_TEXTURE_1D, rampTexture);
-    glColor3ubv(colour);
+    characterLight::apply(colour);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     glTexCoordPointer(1, GL_FLOAT, 0, m_shade.data());
     glDrawElements(GL_TRIANGLES, corners, GL_UNSIGNED_INT, faces.data());

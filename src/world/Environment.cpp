@@ -9,6 +9,7 @@
 #include "core/ConfigMgr.h"
 #include "core/LogMgr.h"
 #include "render/ByteReader.h"
+#include "render/CharacterLight.h"
 #include "render/ByteWriter.h"
 #include "render/CpmRecords.h"
 #include "render/GlExtensions.h"
@@ -216,14 +217,24 @@ int cEnvironment::load(const char* fileName) {
   // The fires are optional: a file that ends after its meshes has none.
   std::vector<cVector3> places;
   uint32_t fireCount = 0;
+  bool firesRead = true;
   if (in.remaining() > 0) {
     if (!in.u32(fireCount) || fireCount > MAX_FIRES || !in.fits(fireCount, 12)) {
       cLogMgr::instance()->error("Environment file %s places fires it does not hold", fileName);
       fireCount = 0;
+      firesRead = false;
     }
     for (uint32_t k = 0; k < fireCount; ++k) {
       cVector3 at;
       if (in.f32(at.x) && in.f32(at.y) && in.f32(at.z)) places.push_back(at);
+    }
+  }
+  // So is the light's colour, after the fires; what follows fires that did not read is not it.
+  uint8_t colour[3] = {255, 255, 255};
+  if (firesRead && in.remaining() > 0) {
+    if (in.remaining() < 3 || !in.u8(colour[0]) || !in.u8(colour[1]) || !in.u8(colour[2])) {
+      cLogMgr::instance()->error("Environment file %s ends inside its light colour; white light used", fileName);
+      colour[0] = colour[1] = colour[2] = 255;
     }
   }
 
@@ -238,6 +249,8 @@ int cEnvironment::load(const char* fileName) {
   layeredBackdrop = std::move(meshes[1]);
   water = std::move(meshes[2]);
   fires = std::move(places);
+  for (int k = 0; k < 3; ++k) lightColour[k] = colour[k];
+  characterLight::set(lightColour);
   for (int k = 0; k < 4; ++k) m_waterColour[k] = WATER_COLOUR[k];
   m_ownWaterColour = hasWater && hasOwnColour(water);
   if (m_ownWaterColour)
@@ -270,10 +283,13 @@ int cEnvironment::save(const char* fileName) const {
   out.u8(waveDelay);
   writeCpmMaterials(out, table, fileName);
   for (const cMesh& mesh : model.meshes) writeCpmMesh(out, mesh, table.find(mesh));
-  if (!fires.empty()) {
+  const bool white = lightColour[0] == 255 && lightColour[1] == 255 && lightColour[2] == 255;
+  if (!fires.empty() || !white) {
     out.u32(static_cast<uint32_t>(fires.size()));
     for (const cVector3& at : fires) writeVector(out, at);
   }
+  if (!white)
+    for (uint8_t c : lightColour) out.u8(c);
   if (!out.save(fileName)) {
     cLogMgr::instance()->error("Failed to write environment file %s", fileName);
     return -1;

@@ -14,7 +14,8 @@ class cFireSystem;
 // What surrounds a level: two backdrop meshes (one with drifting texture coordinates), an
 // optional sheet of animated water and the height below which the player dies. Read from its
 // own binary file; the game animates and draws it once a frame. A file may end with the places
-// of fires that burn in the level (a count and three floats each), drawn with the rest.
+// of fires that burn in the level (a count and three floats each), drawn with the rest, and
+// after them with the colour of the scene light (three bytes; white when the file has none).
 class cEnvironment {
  public:
   static constexpr int WAVE_TABLE_SIZE = 512;
@@ -61,6 +62,8 @@ class cEnvironment {
   uint8_t waveDelay = 0;
   // Where fires burn; a fire system is made for each while a window is open.
   std::vector<cVector3> fires;
+  // The colour the scene light gives the characters (moonlight, dusk); white by day.
+  uint8_t lightColour[3] = {255, 255, 255};
 
   int waveIndexA() const { return m_waveIndexA; }
   int waveIndexB() const { return m_waveIndexB; }

@@ -13,10 +13,11 @@ sed -i 's/offset="0,0.6,0" position="0,2.2,6.2"/offset="0,0.5,0" position="0,0.9
 # box covers the window from y 400 down, so the elder is looked for above it.
 above_box=800x400+0+0
 sky_band=800x110+0+0
-# Pixels of the elder's beard colour (a warm light grey, red and green equal, blue a shade less).
+# Pixels of the elder's beard colour: a warm light grey by day, which the valley's moonlight
+# makes a light blue grey (blue well above green, green a little above red).
 hair_mask() {
   convert "$1" -crop "$above_box" +repage \
-    -fx 'r>0.63 && r<0.95 && abs(r-g)<0.025 && (r-b)>0.002 && (r-b)<0.045 ? 1 : 0' "$2"
+    -fx 'r>0.42 && r<0.62 && (g-r)>0.03 && (g-r)<0.075 && (b-r)>0.13 && (b-r)<0.24 ? 1 : 0' "$2"
 }
 hair_pixels() { convert "$1" -format '%[fx:round(mean*w*h)]' info:; }
 # Height in pixels of the smallest box around those pixels: his face spans brows to beard.

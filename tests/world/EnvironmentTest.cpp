@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "render/CharacterLight.h"
 #include "render/ModelTestSupport.h"
 #include "render/Renderer.h"
 #include "support/TempDir.h"
@@ -172,6 +173,52 @@ TEST_F(EnvironmentTest, FiresAndTheWatersOwnColourComeBackFromTheFile) {
   writeFile("levels/many.env", bytes.substr(0, bytes.size() - fireBytes) + std::string("\xff\xff\xff\x7f"));
   ASSERT_EQ(env.load("levels\\many.env"), 0);
   EXPECT_TRUE(env.fires.empty());
+}
+
+// The light's colour follows the fires; a day file has none and lights the characters white.
+TEST_F(EnvironmentTest, TheLightsColourComesBackAndLightsTheCharacters) {
+  cEnvironment moonlit;
+  moonlit.backdrop = sheet(100, 1, 30);
+  moonlit.layeredBackdrop = sheet(90, 1, 25);
+  const uint8_t moon[3] = {150, 165, 215};
+  for (int k = 0; k < 3; ++k) moonlit.lightColour[k] = moon[k];
+  ASSERT_EQ(moonlit.save("levels\\moon.env"), 0);
+  cEnvironment day;
+  day.backdrop = sheet(100, 1, 30);
+  day.layeredBackdrop = sheet(90, 1, 25);
+  ASSERT_EQ(day.save("levels\\day.env"), 0);
+  const std::string moonBytes = readFile("levels/moon.env");
+  // Without fires the count (0) still comes first, then the three bytes.
+  EXPECT_EQ(moonBytes.size(), readFile("levels/day.env").size() + 4 + 3);
+
+  struct sCase {
+    const char* name;
+    std::string bytes;
+    uint8_t expected[3];
+    bool row;
+  };
+  const sCase cases[] = {
+      {"moon", moonBytes, {150, 165, 215}, false},
+      {"day", readFile("levels/day.env"), {255, 255, 255}, false},
+      {"cut", moonBytes.substr(0, moonBytes.size() - 1), {255, 255, 255}, true},
+      {"count", moonBytes.substr(0, moonBytes.size() - 3), {255, 255, 255}, false},
+  };
+  for (const sCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeFile(std::string("levels/") + c.name + "_case.env", c.bytes);
+    characterLight::set(moon);
+    cEnvironment env;
+    ASSERT_EQ(env.load((std::string("levels\\") + c.name + "_case.env").c_str()), 0);
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_EQ(env.lightColour[k], c.expected[k]);
+      EXPECT_EQ(characterLight::current()[k], c.expected[k]);
+    }
+  }
+  const std::string log = finishedLog();
+  EXPECT_NE(log.find("Environment file levels\\cut_case.env ends inside its light colour; white light used"),
+            std::string::npos);
+  EXPECT_EQ(log.find("moon_case.env ends inside"), std::string::npos);
+  characterLight::reset();
 }
 
 TEST_F(EnvironmentTest, ReadsAHandBuiltFileWithoutWater) {

@@ -213,12 +213,18 @@ bool writeEnvironments() {
   const uint8_t nightWater[3] = {14, 40, 70};
   valley.water = waterSheet(42, 14, 20, -0.5f, 32, 18.9f, nightWater);
   valley.fires.emplace_back(skyLayout::VALLEY_FIRE[0], skyLayout::VALLEY_FIRE[1], skyLayout::VALLEY_FIRE[2]);
+  // Characters under the moon: dimmer and bluer than by day, still easy to tell apart.
+  const uint8_t moonlight[3] = {150, 165, 215};
+  for (int k = 0; k < 3; ++k) valley.lightColour[k] = moonlight[k];
 
   sEnvironmentFile ruins;
   ruins.light = lightAt(skyLayout::ruinsSun(), 120);
   ruins.killHeight = -10;
   ruins.backdrop = mountainRing(0, 0, 250, -30, 80, 5, "levels\\mountains_dusk.tga", -6);
   ruins.layeredBackdrop = skyDome(0, 0, 450, -30, "levels\\clouds_dusk.tga", "levels\\sky_dusk.tga");
+  // The low sun's warm light.
+  const uint8_t dusk[3] = {255, 210, 175};
+  for (int k = 0; k < 3; ++k) ruins.lightColour[k] = dusk[k];
 
   // The island lies in a sea that reaches the mountains on the far shore.
   sEnvironmentFile intro;
@@ -233,6 +239,7 @@ bool writeEnvironments() {
   intro.layeredBackdrop = skyDome(0, 0, 420, -30, "levels\\clouds_night.tga", "levels\\sky_intro.tga");
   const uint8_t nightSea[3] = {12, 34, 64};
   intro.water = waterSheet(0, 0, 200, -0.9f, 48, 1000, nightSea);
+  for (int k = 0; k < 3; ++k) intro.lightColour[k] = moonlight[k];
 
   return valley.save("levels\\valley.env") && ruins.save("levels\\ruins.env") && intro.save("levels\\intro.env");
 }

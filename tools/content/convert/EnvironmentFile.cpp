@@ -68,7 +68,8 @@ std::vector<uint8_t> sEnvironmentFile::bytes() const {
   out.u32(static_cast<uint32_t>(meshes.size()));
   for (const sEnvironmentMesh* m : meshes) writeMaterial(out, *m);
   for (size_t i = 0; i < meshes.size(); ++i) writeMesh(out, *meshes[i], static_cast<uint32_t>(i));
-  if (!fires.empty()) {
+  const bool white = lightColour[0] == 255 && lightColour[1] == 255 && lightColour[2] == 255;
+  if (!fires.empty() || !white) {
     out.u32(static_cast<uint32_t>(fires.size()));
     for (const cVector3& at : fires) {
       out.f32(at.x);
@@ -76,6 +77,8 @@ std::vector<uint8_t> sEnvironmentFile::bytes() const {
       out.f32(at.z);
     }
   }
+  if (!white)
+    for (uint8_t c : lightColour) out.u8(c);
   return out.data();
 }
 

@@ -30,6 +30,9 @@ struct sEnvironmentFile {
   uint8_t waveDelay = 0;
   sEnvironmentMesh backdrop, layeredBackdrop, water;
   std::vector<cVector3> fires;  // where fires burn; written after the meshes when there are any
+  // The colour of the light on the characters; after the fires (their count written even when
+  // 0) unless it is white.
+  uint8_t lightColour[3] = {255, 255, 255};
 
   std::vector<uint8_t> bytes() const;
   bool save(const std::string& path) const;
