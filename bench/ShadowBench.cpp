@@ -185,7 +185,7 @@ class cShadeVisitor : public cAnimInstance::cVisitor {
 class cVolumeVisitor : public cAnimInstance::cVisitor {
  public:
   void part(cAnimPart& part, const cAnimChannel& ch, const cVector3& light) override {
-    for (cAnimMesh& mesh : part.meshes) {
+    for (cAnimMesh& mesh : part.shadowCasters()) {
       quads.clear();
       mesh.extrudeSilhouette(ch.currentFrame, ch.nextFrame, ch.blend, light, true, quads);
       corners += quads.size();

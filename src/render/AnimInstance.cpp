@@ -56,7 +56,7 @@ class cShadowVisitor : public cGlVisitor {
  public:
   explicit cShadowVisitor(bool recompute) : m_recompute(recompute) {}
   void part(cAnimPart& part, const cAnimChannel& ch, const cVector3& light) override {
-    for (cAnimMesh& mesh : part.meshes)
+    for (cAnimMesh& mesh : part.shadowCasters())
       mesh.drawShadowVolume(ch.currentFrame, ch.nextFrame, ch.blend, light, m_recompute);
   }
 
@@ -68,7 +68,7 @@ class cShadowVisitor : public cGlVisitor {
 class cPrepareVisitor : public cAnimInstance::cVisitor {
  public:
   void part(cAnimPart& part, const cAnimChannel&, const cVector3&) override {
-    for (cAnimMesh& mesh : part.meshes) mesh.computeShadowData();
+    for (cAnimMesh& mesh : part.shadowCasters()) mesh.computeShadowData();
   }
 };
 
