@@ -181,18 +181,19 @@ class cShadeVisitor : public cAnimInstance::cVisitor {
   cVector3* m_pose;
 };
 
-// The figure walk as a stencil pass makes it: lit faces and the extruded silhouette.
+// The figure walk as a stencil pass makes it: the instance's silhouette quads, extruded when
+// the pose or the light changed and kept for the other pass.
 class cVolumeVisitor : public cAnimInstance::cVisitor {
  public:
+  explicit cVolumeVisitor(cAnimInstance& instance) : m_instance(instance) {}
   void part(cAnimPart& part, const cAnimChannel& ch, const cVector3& light) override {
-    for (cAnimMesh& mesh : part.shadowCasters()) {
-      quads.clear();
-      mesh.extrudeSilhouette(ch.currentFrame, ch.nextFrame, ch.blend, light, true, quads);
-      corners += quads.size();
-    }
+    for (cAnimMesh& mesh : part.shadowCasters()) corners += m_instance.shadowQuads(m_next++, mesh, ch, light).size();
   }
-  std::vector<cVector3> quads;
   size_t corners = 0;
+
+ private:
+  cAnimInstance& m_instance;
+  size_t m_next = 0;
 };
 
 void BM_ShadowEngineWork(benchmark::State& state) {
@@ -203,8 +204,7 @@ void BM_ShadowEngineWork(benchmark::State& state) {
   }
   cObjectManager* manager = cObjectManager::instance();
   const float nearSquared = cStaticObject::NEAR_DISTANCE * cStaticObject::NEAR_DISTANCE;
-  cVolumeVisitor volumes;
-  size_t drawn = 0;
+  size_t drawn = 0, corners = 0;
   for (auto _ : state) {
     rig.stepAnimations();
     for (size_t i = 0; i < manager->count(); ++i) {
@@ -216,14 +216,17 @@ void BM_ShadowEngineWork(benchmark::State& state) {
       const cVector3 objectLight = object->matrix().transformPoint(manager->sceneLight());
       cShadeVisitor shade(object->model()->poseBuffer());
       object->model()->walk(cAnimInstance::WALK_CEL_SHADED, objectLight, shade);
-      // The count up and the count down each extrude the volume afresh.
-      for (int pass = 0; pass < 2; ++pass)
+      // The count up and the count down each walk the volume.
+      for (int pass = 0; pass < 2; ++pass) {
+        cVolumeVisitor volumes(*object->model());
         object->model()->walk(cAnimInstance::WALK_SHADOW_VOLUME, objectLight, volumes);
+        corners += volumes.corners;
+      }
     }
   }
   const double frames = static_cast<double>(state.iterations());
   state.counters["shaded"] = static_cast<double>(drawn) / frames;
-  state.counters["quads"] = static_cast<double>(volumes.corners) / 4.0 / frames;
+  state.counters["quads"] = static_cast<double>(corners) / 4.0 / frames;
 }
 BENCHMARK(BM_ShadowEngineWork)->Arg(50)->ArgName("characters")->Unit(benchmark::kMillisecond);
 
