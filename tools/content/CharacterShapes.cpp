@@ -240,12 +240,13 @@ void lowerShapes(const sBuild& b, const sPose& p, sMd3Surface& s, bool first, bo
     const float r = b.legR;
     sh.limb(thigh, 1.5f, b.thigh + 1.5f, {r * 1.05f, r * 1.0f, r * 0.8f}, b.armour ? METAL : TROUSERS);
     const sXf shin = shinFrame(b, p, i);
-    sh.ball(shin, v3(0.3f, 0, 0), v3(r * 0.85f, r * 0.8f, r * 0.85f), b.armour ? METAL : TROUSERS, 5, 2);
     if (shadow) {
-      // Shin and boot as one, its top inside the knee: a ring where the straight thigh's bottom
-      // ring lies would give those edges four faces, and the volume no clean silhouette there.
+      // Shin and boot as one, its top inside the knee so that no knee cap is needed: a ring
+      // where the straight thigh's bottom ring lies would give those edges four faces, and the
+      // volume no clean silhouette there.
       sh.limb(shin, 0.6f, b.shin + 1.1f, {r * 0.8f, r * 0.88f, r * 0.64f}, BOOTS);
     } else {
+      sh.ball(shin, v3(0.3f, 0, 0), v3(r * 0.85f, r * 0.8f, r * 0.85f), b.armour ? METAL : TROUSERS, 5, 2);
       sh.limb(shin, 0, b.shin * 0.5f, {r * 0.8f, r * 0.88f, r * 0.72f}, TROUSERS);
       sh.limb(shin, -b.shin * 0.42f, b.shin * 0.58f + 0.5f, {r * 0.82f, r * 0.7f, r * 0.64f}, BOOTS);
     }
@@ -285,7 +286,8 @@ void upperShapes(const sBuild& b, const sPose& p, sMd3Surface& s, bool first, bo
     sh.ball(shoulder, v3(0, 0, -0.3f), v3(a * 1.12f, a * 1.12f, a * 1.1f), b.armour ? METAL : body, 8, 4);
     sh.limb(shoulder, 0.5f, b.upperArm + 0.5f, {a * 1.0f, a * 0.92f, a * 0.78f}, SHIRT);
     const sXf elbow = elbowFrame(b, p, i);
-    sh.ball(elbow, v3(0, 0, 0), v3(a * 0.88f, a * 0.88f, a * 0.9f), SHIRT, 5, 2);
+    // The rounded ends of the upper arm and the forearm fill the elbow's outline in a shadow.
+    if (!shadow) sh.ball(elbow, v3(0, 0, 0), v3(a * 0.88f, a * 0.88f, a * 0.9f), SHIRT, 5, 2);
     sh.limb(elbow, 0, b.foreArm, {a * 0.9f, a * 0.82f, a * 0.58f}, b.bareArms ? SKIN : SHIRT);
     if (!b.bareArms && !shadow)
       sh.limb(elbow, -b.foreArm * 0.72f, b.foreArm * 0.3f, {a * 0.7f, a * 0.72f}, b.armour ? METAL : TRIM);
@@ -304,7 +306,8 @@ void headShapes(const sBuild& b, sMd3Surface& s, bool shadow) {
   sh.limb(at, 1.5f, b.neck + 2.5f, {2.1f, 2.3f, 2.6f}, SKIN);
   // Skull and jaw; the face looks along +x.
   sh.ball(at, v3(0, 0, h * 0.56f), v3(h * 0.5f, h * 0.44f, h * 0.53f), SKIN, 10, 6);
-  sh.ball(at, v3(h * 0.12f, 0, h * 0.27f), v3(h * 0.38f, h * 0.34f, h * 0.26f), SKIN, 8, 4);
+  // The jaw lies within the skull's and the neck's shadow.
+  if (!shadow) sh.ball(at, v3(h * 0.12f, 0, h * 0.27f), v3(h * 0.38f, h * 0.34f, h * 0.26f), SKIN, 8, 4);
   const float eyeZ = h * 0.56f, eyeY = h * 0.19f, faceX = h * 0.44f;
   if (beast) {
     // A snout with nostrils and a heavy brow ridge.
