@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -188,7 +188,7 @@ int cAnimModel::loadShadowMeshes(const std::string& directory, const std::string
     const std::string file = directory + "\\" + name + "_" + step.partName + "_shadow" + extension;
     if (!dataFileExists(file)) continue;
     cAnimPart shadow;
-    const bool read = source == SHADOW_MD3 ? shadow.loadMD3(file)
+    const bool read = source == SHADOW_MD3   ? shadow.loadMD3(file)
                       : source == SHADOW_CFF ? shadow.readCFF(file)
                                              : shadow.readCFFRaw(file);
     if (!read) {
@@ -196,8 +196,9 @@ int cAnimModel::loadShadowMeshes(const std::string& directory, const std::string
       continue;
     }
     if (!shadowFits(shadow, *step.part)) {
-      cLogMgr::instance()->error("The shadow mesh \"%s\" does not follow the %d frames of its part: the drawn mesh casts the shadow",
-                                 file.c_str(), step.part->numFrames);
+      cLogMgr::instance()->error(
+          "The shadow mesh \"%s\" does not follow the %d frames of its part: the drawn mesh casts the shadow",
+          file.c_str(), step.part->numFrames);
       continue;
     }
     step.part->shadowMeshes = std::move(shadow.meshes);
@@ -338,9 +339,14 @@ bool cAnimModel::exportCFF(const std::string& name) const {
     const cAnimPart* part;
     const char* suffix;
   };
-  const cShadowStep shadows[] = {{&lower, "_lower_shadow.cff"}, {&upper, "_upper_shadow.cff"}, {&head, "_head_shadow.cff"}};
-  for (const cShadowStep& step : shadows)
-    if (!step.part->shadowMeshes.empty()) written = shadowPartOf(*step.part).writeCFF(name + step.suffix) && written;
+  const cShadowStep shadows[] = {
+      {&lower, "_lower_shadow.cff"}, {&upper, "_upper_shadow.cff"}, {&head, "_head_shadow.cff"}};
+  for (const cShadowStep& step : shadows) {
+    if (!step.part->shadowMeshes.empty())
+      written = shadowPartOf(*step.part).writeCFF(name + step.suffix) && written;
+    else  // one left from an earlier conversion would cast another figure's shadow
+      std::remove(platform::resolveDataPath(name + step.suffix).c_str());
+  }
   return written;
 }
 

@@ -19,8 +19,12 @@ struct sCharacter {
   const char* name;
 };
 const sCharacter CHARACTERS[] = {
-    {"mainchar_noweapon", "maincharfinal"}, {"models\\villager", "villager"}, {"models\\guard", "guard"},
-    {"models\\creature", "creature"},       {"models\\mira", "mira"},         {"models\\thief", "thief"},
+    {"mainchar_noweapon", "maincharfinal"},
+    {"models\\villager", "villager"},
+    {"models\\guard", "guard"},
+    {"models\\creature", "creature"},
+    {"models\\mira", "mira"},
+    {"models\\thief", "thief"},
     {"models\\beast", "beast"},
 };
 
@@ -36,7 +40,8 @@ sBox frameBox(const std::vector<cAnimMesh>& meshes, int frame) {
   sBox box;
   for (const cAnimMesh& mesh : meshes) {
     const size_t first = static_cast<size_t>(frame) * mesh.verticesPerFrame;
-    for (size_t v = first; v < first + mesh.verticesPerFrame && v < mesh.vertices.size(); ++v) box.add(mesh.vertices[v]);
+    for (size_t v = first; v < first + mesh.verticesPerFrame && v < mesh.vertices.size(); ++v)
+      box.add(mesh.vertices[v]);
   }
   return box;
 }

@@ -120,8 +120,8 @@ class ShadowMeshGlTest : public ::testing::Test {
 std::vector<bool> darkened(const std::vector<uint8_t>& lit, const std::vector<uint8_t>& shadowed) {
   std::vector<bool> mask(lit.size() / 3);
   for (size_t i = 0; i < mask.size(); ++i)
-    mask[i] = lit[3 * i] != shadowed[3 * i] || lit[3 * i + 1] != shadowed[3 * i + 1] ||
-              lit[3 * i + 2] != shadowed[3 * i + 2];
+    mask[i] =
+        lit[3 * i] != shadowed[3 * i] || lit[3 * i + 1] != shadowed[3 * i + 1] || lit[3 * i + 2] != shadowed[3 * i + 2];
   return mask;
 }
 

@@ -241,6 +241,14 @@ TEST_F(AnimModelTest, DropMd3CarriesShadowMeshesThatFollowTheirParts) {
     EXPECT_EQ(&model.upper.shadowCasters(), &model.upper.meshes);
     EXPECT_EQ(&model.head.shadowCasters(), &model.head.meshes);
   }
+
+  // Converted again without it, the set loses the old shadow file with it.
+  std::filesystem::remove(m_dir + "/chars/hero/hero_lower_shadow.md3");
+  ASSERT_EQ(dropMd3({"chars\\hero", "hero", "60", "chars\\hero\\hero", "feet"}, message), 0) << message;
+  EXPECT_FALSE(exists("chars/hero/hero_lower_shadow.cff"));
+  cAnimModel plain;
+  ASSERT_TRUE(plain.loadCFF("chars\\hero", "hero"));
+  EXPECT_EQ(&plain.lower.shadowCasters(), &plain.lower.meshes);
 }
 
 TEST_F(AnimModelTest, DropMd3ReportsWhatIsMissing) {

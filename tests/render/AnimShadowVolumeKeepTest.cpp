@@ -123,9 +123,8 @@ TEST_F(AnimShadowVolumeKeepTest, InstancesOfOneModelKeepTheirOwnVolumes) {
 
 TEST_F(AnimShadowVolumeKeepTest, APartWithAShadowMeshCastsFromItAndDrawsNothingOfIt) {
   // The torso's shadow mesh is a box half as wide: the volume's rim lies on it.
-  model->upper.shadowMeshes.assign(
-      1, testBoxMesh({{cVector3(-0.35f, 0, -0.3f), cVector3(0.35f, 1.6f, 0.3f)},
-                      {cVector3(-0.35f, 0, -0.3f), cVector3(0.35f, 1.6f, 0.3f)}}));
+  model->upper.shadowMeshes.assign(1, testBoxMesh({{cVector3(-0.35f, 0, -0.3f), cVector3(0.35f, 1.6f, 0.3f)},
+                                                   {cVector3(-0.35f, 0, -0.3f), cVector3(0.35f, 1.6f, 0.3f)}}));
   a->prepareShadows(light);
   const cCastVisitor cast = walkShadow(*a, light);
   ASSERT_EQ(cast.meshes.size(), 3u);
