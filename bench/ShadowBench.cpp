@@ -5,9 +5,13 @@
 // drawn, the object manager's draw (two stencil passes of shadow volumes, the darkening, the
 // figures), then glFinish. BM_ShadowEngineWork is the engine's own CPU share of that frame
 // with no GL call at all: the same steps, frustum tests, light transforms, poses with their
-// normals, ramp coordinates and both passes' silhouette extrusions. The difference between
-// the two is what the GL driver (llvmpipe here) costs.
+// normals, ramp coordinates and both passes' silhouette quads (extruded in the first, kept for
+// the second). The difference between the two is what the GL driver (llvmpipe here) costs.
+// shadow_kfrag counts the fragments the shadows add to a frame (GL_ARB_occlusion_query), and
+// ground:1 traces the valley's collision ground for the volumes' length as the game does.
+#define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
+#include <GL/glext.h>
 #include <GL/glu.h>
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -20,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "math/CollisionWorld.h"
 #include "render/AnimInstance.h"
 #include "render/AnimMesh.h"
 #include "render/AnimModel.h"
@@ -43,7 +48,9 @@ constexpr float FRAME_MS = 1000.0f / 60.0f;
 // The generated game next to the benchmark program; only read, never written.
 class cShadowRig {
  public:
-  explicit cShadowRig(int characters) {
+  // ground: the valley's collision octree is loaded too, so that every volume reaches only as
+  // far past the ground as the game's volumes do; without it they keep their full length.
+  explicit cShadowRig(int characters, bool ground = false) {
     char self[4096];
     const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
     self[n > 0 ? n : 0] = '\0';
@@ -54,6 +61,7 @@ class cShadowRig {
     cModel::shadeRampTexels(texels);
     cModel::setShadeRamp(cRenderer::instance()->createTexture1D(texels, cModel::SHADE_RAMP_WIDTH));
     if (m_valley->load("levels\\valley.oct", true) != 0) return;
+    if (ground) cCollisionWorld::instance()->loadGeometry("levels\\valley_collision.oct");
     cEnvironment environment;
     if (environment.load("levels\\valley.env") != 0) return;
     m_light = environment.lightPosition;
@@ -86,6 +94,7 @@ class cShadowRig {
 
   ~cShadowRig() {
     cObjectManager::destroy();
+    cCollisionWorld::destroy();
     m_instances.clear();
     m_valley.reset();
     cFrustum::destroy();
@@ -136,8 +145,26 @@ class cShadowRig {
   std::filesystem::path m_previous;
 };
 
+// The fragments a frame's shadows add: what passes the depth test with the shadows on (both
+// stencil passes and the darkening) less what passes with them off, in the same poses.
+double shadowKiloFragments(cShadowRig& rig) {
+  GLuint query = 0;
+  glGenQueries(1, &query);
+  double passed[2] = {0, 0};
+  for (int shadows = 0; shadows < 2; ++shadows) {
+    glBeginQuery(GL_SAMPLES_PASSED, query);
+    rig.drawFrame(shadows != 0);
+    glEndQuery(GL_SAMPLES_PASSED);
+    GLuint samples = 0;
+    glGetQueryObjectuiv(query, GL_QUERY_RESULT, &samples);
+    passed[shadows] = samples;
+  }
+  glDeleteQueries(1, &query);
+  return (passed[1] - passed[0]) / 1000.0;
+}
+
 void BM_ShadowFrame(benchmark::State& state) {
-  cShadowRig rig(static_cast<int>(state.range(0)));
+  cShadowRig rig(static_cast<int>(state.range(0)), state.range(2) != 0);
   if (!rig.ready()) {
     state.SkipWithError("needs a display and the generated game next to the program");
     return;
@@ -156,13 +183,15 @@ void BM_ShadowFrame(benchmark::State& state) {
     rig.drawFrame(shadows);
   }
   state.counters["step_ms"] = benchmark::Counter(stepSeconds * 1000.0, benchmark::Counter::kAvgIterations);
+  if (shadows) state.counters["shadow_kfrag"] = shadowKiloFragments(rig);
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ShadowFrame)
-    ->Args({50, 1})
-    ->Args({50, 0})
-    ->Args({0, 1})
-    ->ArgNames({"characters", "shadows"})
+    ->Args({50, 1, 0})
+    ->Args({50, 1, 1})
+    ->Args({50, 0, 0})
+    ->Args({0, 1, 0})
+    ->ArgNames({"characters", "shadows", "ground"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
@@ -181,18 +210,19 @@ class cShadeVisitor : public cAnimInstance::cVisitor {
   cVector3* m_pose;
 };
 
-// The figure walk as a stencil pass makes it: lit faces and the extruded silhouette.
+// The figure walk as a stencil pass makes it: the instance's silhouette quads, extruded when
+// the pose or the light changed and kept for the other pass.
 class cVolumeVisitor : public cAnimInstance::cVisitor {
  public:
+  explicit cVolumeVisitor(cAnimInstance& instance) : m_instance(instance) {}
   void part(cAnimPart& part, const cAnimChannel& ch, const cVector3& light) override {
-    for (cAnimMesh& mesh : part.meshes) {
-      quads.clear();
-      mesh.extrudeSilhouette(ch.currentFrame, ch.nextFrame, ch.blend, light, true, quads);
-      corners += quads.size();
-    }
+    for (cAnimMesh& mesh : part.shadowCasters()) corners += m_instance.shadowQuads(m_next++, mesh, ch, light).size();
   }
-  std::vector<cVector3> quads;
   size_t corners = 0;
+
+ private:
+  cAnimInstance& m_instance;
+  size_t m_next = 0;
 };
 
 void BM_ShadowEngineWork(benchmark::State& state) {
@@ -203,8 +233,7 @@ void BM_ShadowEngineWork(benchmark::State& state) {
   }
   cObjectManager* manager = cObjectManager::instance();
   const float nearSquared = cStaticObject::NEAR_DISTANCE * cStaticObject::NEAR_DISTANCE;
-  cVolumeVisitor volumes;
-  size_t drawn = 0;
+  size_t drawn = 0, corners = 0;
   for (auto _ : state) {
     rig.stepAnimations();
     for (size_t i = 0; i < manager->count(); ++i) {
@@ -216,14 +245,17 @@ void BM_ShadowEngineWork(benchmark::State& state) {
       const cVector3 objectLight = object->matrix().transformPoint(manager->sceneLight());
       cShadeVisitor shade(object->model()->poseBuffer());
       object->model()->walk(cAnimInstance::WALK_CEL_SHADED, objectLight, shade);
-      // The count up and the count down each extrude the volume afresh.
-      for (int pass = 0; pass < 2; ++pass)
+      // The count up and the count down each walk the volume.
+      for (int pass = 0; pass < 2; ++pass) {
+        cVolumeVisitor volumes(*object->model());
         object->model()->walk(cAnimInstance::WALK_SHADOW_VOLUME, objectLight, volumes);
+        corners += volumes.corners;
+      }
     }
   }
   const double frames = static_cast<double>(state.iterations());
   state.counters["shaded"] = static_cast<double>(drawn) / frames;
-  state.counters["quads"] = static_cast<double>(volumes.corners) / 4.0 / frames;
+  state.counters["quads"] = static_cast<double>(corners) / 4.0 / frames;
 }
 BENCHMARK(BM_ShadowEngineWork)->Arg(50)->ArgName("characters")->Unit(benchmark::kMillisecond);
 

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "render/Mesh.h"
+
 namespace {
 
 int clampTo(int frame, int frames) {
@@ -54,21 +56,27 @@ class cCelVisitor : public cGlVisitor {
 
 class cShadowVisitor : public cGlVisitor {
  public:
-  explicit cShadowVisitor(bool recompute) : m_recompute(recompute) {}
+  cShadowVisitor(cAnimInstance& instance, bool recompute) : m_instance(instance), m_recompute(recompute) {}
   void part(cAnimPart& part, const cAnimChannel& ch, const cVector3& light) override {
-    for (cAnimMesh& mesh : part.meshes)
-      mesh.drawShadowVolume(ch.currentFrame, ch.nextFrame, ch.blend, light, m_recompute);
+    for (cAnimMesh& mesh : part.shadowCasters()) {
+      if (m_recompute)
+        cAnimMesh::drawShadowQuads(m_instance.shadowQuads(m_next++, mesh, ch, light));
+      else  // lit faces as they stand: nothing to key a kept volume on
+        mesh.drawShadowVolume(ch.currentFrame, ch.nextFrame, ch.blend, light, false);
+    }
   }
 
  private:
+  cAnimInstance& m_instance;
   bool m_recompute;
+  size_t m_next = 0;
 };
 
 // No GL here: the session prepares shadows while it loads, window or not.
 class cPrepareVisitor : public cAnimInstance::cVisitor {
  public:
   void part(cAnimPart& part, const cAnimChannel&, const cVector3&) override {
-    for (cAnimMesh& mesh : part.meshes) mesh.computeShadowData();
+    for (cAnimMesh& mesh : part.shadowCasters()) mesh.computeShadowData();
   }
 };
 
@@ -180,8 +188,32 @@ void cAnimInstance::drawCelShaded(const cVector3& light, bool directional, unsig
 }
 
 void cAnimInstance::drawShadowVolume(const cVector3& light, bool recompute) {
-  cShadowVisitor visitor(recompute);
+  cShadowVisitor visitor(*this, recompute);
   walk(WALK_SHADOW_VOLUME, light, visitor);
+}
+
+bool cAnimInstance::sVolume::madeFor(const cAnimMesh& m, const cAnimChannel& ch, const cVector3& l, float k) const {
+  return mesh == &m && dataVersion == m.shadowDataVersion && frameA == ch.currentFrame && frameB == ch.nextFrame &&
+         blend == ch.blend && extrusion == k && light == l;
+}
+
+const std::vector<cVector3>& cAnimInstance::shadowQuads(size_t index, cAnimMesh& mesh, const cAnimChannel& ch,
+                                                        const cVector3& light) {
+  if (index >= m_volumes.size()) m_volumes.resize(index + 1);
+  sVolume& v = m_volumes[index];
+  const float extrusion = cMesh::shadowExtrusion();
+  if (v.madeFor(mesh, ch, light, extrusion)) return v.quads;
+  v.mesh = &mesh;
+  v.dataVersion = mesh.shadowDataVersion;
+  v.frameA = ch.currentFrame;
+  v.frameB = ch.nextFrame;
+  v.blend = ch.blend;
+  v.extrusion = extrusion;
+  v.light = light;
+  v.quads.clear();
+  mesh.extrudeSilhouette(ch.currentFrame, ch.nextFrame, ch.blend, light, true, v.quads);
+  ++m_extrusions;
+  return v.quads;
 }
 
 void cAnimInstance::prepareShadows(const cVector3& light) {

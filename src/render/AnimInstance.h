@@ -10,6 +10,7 @@
 #include "math/Vector3.h"
 #include "render/AnimModel.h"
 
+class cAnimMesh;
 class cController;
 
 // The animation state of one part of one instance.
@@ -86,6 +87,26 @@ class cAnimInstance {
   // Vertex positions of the mesh being drawn; sized for the largest frame of the character.
   cVector3* poseBuffer() { return m_pose.data(); }
 
+  // One mesh's shadow volume as this instance last extruded it, and what it was extruded for:
+  // the two stencil passes of a frame draw the same volume, and a figure that holds still
+  // under a still light keeps it from frame to frame.
+  struct sVolume {
+    const cAnimMesh* mesh = nullptr;
+    int dataVersion = -1;
+    int frameA = -1, frameB = -1;
+    float blend = 0.0f, extrusion = 0.0f;
+    cVector3 light;
+    std::vector<cVector3> quads;
+    bool madeFor(const cAnimMesh& mesh, const cAnimChannel& ch, const cVector3& light, float extrusion) const;
+  };
+  // The silhouette quads of the index-th mesh of the shadow walk, for the channel's pose, the
+  // light and the current extrusion length (lit faces recomputed): the kept ones when none of
+  // those changed since they were made.
+  const std::vector<cVector3>& shadowQuads(size_t index, cAnimMesh& mesh, const cAnimChannel& ch,
+                                           const cVector3& light);
+  // How many volumes were extruded anew since the instance was made.
+  int extrusions() const { return m_extrusions; }
+
  private:
   void walkPart(cAnimPart& part, eWalk mode, const cVector3& light, cVisitor& visitor);
 
@@ -95,6 +116,8 @@ class cAnimInstance {
   int32_t m_legsAnimation = 0;
   int32_t m_torsoAnimation = 0;
   std::vector<cVector3> m_pose;
+  std::vector<sVolume> m_volumes;
+  int m_extrusions = 0;
   int m_walkIndex = 0;
   bool m_walking = false;
   bool m_headShadow = true;

@@ -67,6 +67,7 @@ void cAnimMesh::computeFrameNormals(bool clockwise) {
 }
 
 void cAnimMesh::computeShadowData() {
+  ++shadowDataVersion;
   const int faceTotal = faceCount();
   // Neighbours come from frame 0, by the same grid search as the static meshes use.
   const size_t frame0 = std::min(vertices.size(), static_cast<size_t>(std::max(verticesPerFrame, 0)));
@@ -91,10 +92,14 @@ void cAnimMesh::pose(int frameA, int frameB, float t, cVector3* poseBuffer, bool
   const bool normalsToo = withNormals && normals.size() == vertices.size();
   if (normalsToo && m_currentNormals.size() != static_cast<size_t>(verticesPerFrame))
     m_currentNormals.assign(verticesPerFrame, cVector3());
-  for (uint32_t v : faces) {
-    poseBuffer[v] = blend(vertices[a + v], vertices[b + v], t);
-    if (normalsToo) m_currentNormals[v] = normalizedOrZero(blend(normals[a + v], normals[b + v], t));
-  }
+  // Once per vertex rather than once per corner: a vertex serves several faces, and a vertex no
+  // face uses is never drawn.
+  const size_t last = std::max(a, b);
+  const size_t perFrame = static_cast<size_t>(std::max(verticesPerFrame, 0));
+  const size_t count = last < vertices.size() ? std::min(perFrame, vertices.size() - last) : 0;
+  for (size_t v = 0; v < count; ++v) poseBuffer[v] = blend(vertices[a + v], vertices[b + v], t);
+  if (normalsToo)
+    for (size_t v = 0; v < count; ++v) m_currentNormals[v] = normalizedOrZero(blend(normals[a + v], normals[b + v], t));
 }
 
 void cAnimMesh::drawPlainArrays(const cVector3* poseBuffer) const {
@@ -220,10 +225,14 @@ void cAnimMesh::extrudeSilhouette(int frameA, int frameB, float t, const cVector
 void cAnimMesh::drawShadowVolume(int frameA, int frameB, float t, const cVector3& light, bool recompute) {
   m_volume.clear();
   extrudeSilhouette(frameA, frameB, t, light, recompute, m_volume);
-  if (m_volume.empty() || !shadowScissor::apply(m_volume.data(), m_volume.size())) return;
+  drawShadowQuads(m_volume);
+}
+
+void cAnimMesh::drawShadowQuads(const std::vector<cVector3>& quads) {
+  if (quads.empty() || !shadowScissor::apply(quads.data(), quads.size())) return;
   glEnableClientState(GL_VERTEX_ARRAY);
-  glVertexPointer(3, GL_FLOAT, 0, m_volume.data());
+  glVertexPointer(3, GL_FLOAT, 0, quads.data());
   glDisableClientState(GL_NORMAL_ARRAY);
-  glDrawArrays(GL_QUADS, 0, static_cast<GLsizei>(m_volume.size()));
+  glDrawArrays(GL_QUADS, 0, static_cast<GLsizei>(quads.size()));
   glDisableClientState(GL_VERTEX_ARRAY);
 }

@@ -30,6 +30,9 @@ class cAnimMesh {
   std::vector<uint32_t> edgeNeighbours;
   std::vector<cPlane> facePlanes;
   std::vector<unsigned char> faceLit;
+  // Counts the preparations of the shadow data, so that a volume kept from before one is known
+  // to be stale.
+  int shadowDataVersion = 0;
 
   int faceCount() const { return static_cast<int>(faces.size() / 3); }
   int frameCount() const { return verticesPerFrame > 0 ? static_cast<int>(vertices.size()) / verticesPerFrame : 0; }
@@ -54,6 +57,8 @@ class cAnimMesh {
   void extrudeSilhouette(int frameA, int frameB, float t, const cVector3& light, bool recompute,
                          std::vector<cVector3>& quads);
   void drawShadowVolume(int frameA, int frameB, float t, const cVector3& light, bool recompute);
+  // Draws quads that extrudeSilhouette made, scissored to where they reach the window.
+  static void drawShadowQuads(const std::vector<cVector3>& quads);
 
  private:
   void drawPlainArrays(const cVector3* poseBuffer) const;

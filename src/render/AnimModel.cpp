@@ -6,11 +6,13 @@
 #include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "core/LogMgr.h"
+#include "platform/Platform.h"
 #include "render/CffByteReader.h"
 #include "render/TextureSource.h"
 
@@ -77,9 +79,41 @@ float extent(const cAnimPart& part, const cVector3& offset) {
 cVector3 firstTagOrigin(const cAnimPart& part) { return part.tags.empty() ? cVector3() : part.tags[0].origin; }
 
 void scaleVertices(cAnimPart& part, float factor) {
-  for (cAnimMesh& mesh : part.meshes) {
-    for (cVector3& v : mesh.vertices) v *= factor;
+  for (std::vector<cAnimMesh>* meshes : {&part.meshes, &part.shadowMeshes})
+    for (cAnimMesh& mesh : *meshes)
+      for (cVector3& v : mesh.vertices) v *= factor;
+}
+
+bool dataFileExists(const std::string& path) {
+  FILE* f = platform::openDataFile(path, "rb");
+  if (!f) return false;
+  std::fclose(f);
+  return true;
+}
+
+// A shadow mesh follows its part frame for frame, so it needs every frame the part has.
+bool shadowFits(const cAnimPart& shadow, const cAnimPart& part) {
+  if (shadow.meshes.empty() || shadow.numFrames != part.numFrames) return false;
+  for (const cAnimMesh& mesh : shadow.meshes) {
+    if (mesh.verticesPerFrame <= 0 || mesh.faces.empty()) return false;
+    if (mesh.vertices.size() != static_cast<size_t>(mesh.verticesPerFrame) * static_cast<size_t>(part.numFrames))
+      return false;
   }
+  return true;
+}
+
+// What a shadow part keeps: positions and triangles; nothing draws it, so no normals or
+// texture coordinates.
+cAnimPart shadowPartOf(const cAnimPart& part) {
+  cAnimPart out;
+  out.numFrames = part.numFrames;
+  out.meshes = part.shadowMeshes;
+  for (cAnimMesh& mesh : out.meshes) {
+    mesh.normals.clear();
+    mesh.texCoords.clear();
+  }
+  out.textureNames.assign(out.meshes.size(), std::string());
+  return out;
 }
 
 void scaleTagOrigins(cAnimPart& part, size_t count, float factor) {
@@ -135,9 +169,42 @@ bool cAnimModel::loadCFFParts(const std::string& directory, const std::string& n
     }
     ++partCount;
   }
+  loadShadowMeshes(directory, name, toGameFrame ? SHADOW_CFF : SHADOW_CFF_RAW);
   attachBody();
   loadTextures();
   return true;
+}
+
+int cAnimModel::loadShadowMeshes(const std::string& directory, const std::string& name, eShadowSource source) {
+  const char* const extension = source == SHADOW_MD3 ? ".md3" : ".cff";
+  struct cStep {
+    cAnimPart* part;
+    const char* partName;
+  };
+  const cStep steps[] = {{&lower, "lower"}, {&upper, "upper"}, {&head, "head"}};
+  int loaded = 0;
+  for (const cStep& step : steps) {
+    step.part->shadowMeshes.clear();
+    const std::string file = directory + "\\" + name + "_" + step.partName + "_shadow" + extension;
+    if (!dataFileExists(file)) continue;
+    cAnimPart shadow;
+    const bool read = source == SHADOW_MD3   ? shadow.loadMD3(file)
+                      : source == SHADOW_CFF ? shadow.readCFF(file)
+                                             : shadow.readCFFRaw(file);
+    if (!read) {
+      cLogMgr::instance()->error("Cannot load the shadow mesh \"%s\": the drawn mesh casts the shadow", file.c_str());
+      continue;
+    }
+    if (!shadowFits(shadow, *step.part)) {
+      cLogMgr::instance()->error(
+          "The shadow mesh \"%s\" does not follow the %d frames of its part: the drawn mesh casts the shadow",
+          file.c_str(), step.part->numFrames);
+      continue;
+    }
+    step.part->shadowMeshes = std::move(shadow.meshes);
+    ++loaded;
+  }
+  return loaded;
 }
 
 bool cAnimModel::loadCFF(const std::string& directory, const std::string& name) {
@@ -178,6 +245,7 @@ bool cAnimModel::loadMD3(const std::string& directory, const std::string& name) 
   }
   const std::string list = directory + "\\animation.cfg";
   if (!loadAnimations(list)) cLogMgr::instance()->error("Cannot load the animation list \"%s\"", list.c_str());
+  loadShadowMeshes(directory, name, SHADOW_MD3);
   attachBody();
   return true;
 }
@@ -267,6 +335,18 @@ bool cAnimModel::exportCFF(const std::string& name) const {
   written = lower.writeCFF(name + "_lower.cff") && written;
   written = head.writeCFF(name + "_head.cff") && written;
   if (!weapon.meshes.empty()) written = weapon.writeCFF(name + "_weapon.cff") && written;
+  struct cShadowStep {
+    const cAnimPart* part;
+    const char* suffix;
+  };
+  const cShadowStep shadows[] = {
+      {&lower, "_lower_shadow.cff"}, {&upper, "_upper_shadow.cff"}, {&head, "_head_shadow.cff"}};
+  for (const cShadowStep& step : shadows) {
+    if (!step.part->shadowMeshes.empty())
+      written = shadowPartOf(*step.part).writeCFF(name + step.suffix) && written;
+    else  // one left from an earlier conversion would cast another figure's shadow
+      std::remove(platform::resolveDataPath(name + step.suffix).c_str());
+  }
   return written;
 }
 

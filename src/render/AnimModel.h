@@ -26,8 +26,17 @@ class cAnimModel {
   bool loadCFFRaw(const std::string& directory, const std::string& name);
   bool loadMD3(const std::string& directory, const std::string& name);
   // Writes "N_upper.cff", "N_lower.cff", "N_head.cff" (and "N_weapon.cff" with a weapon) when
-  // the three body parts all have meshes; false when nothing or not everything was written.
+  // the three body parts all have meshes, and "N_upper_shadow.cff" and so on for the parts that
+  // have shadow meshes; false when nothing or not everything was written.
   bool exportCFF(const std::string& name) const;
+
+  // Where a part's optional shadow mesh comes from: "N_lower_shadow.md3" beside "N_lower.md3",
+  // "N_lower_shadow.cff" beside "N_lower.cff", and so on for the upper body and the head.
+  enum eShadowSource { SHADOW_MD3, SHADOW_CFF, SHADOW_CFF_RAW };
+  // Reads the shadow meshes of the three body parts. A part without the file keeps casting its
+  // shadow from its drawn meshes; a file that cannot be read, or whose frames are not its
+  // part's, is logged and left out. Returns how many parts got one.
+  int loadShadowMeshes(const std::string& directory, const std::string& name, eShadowSource source);
 
   static void attach(cAnimPart* parent, cAnimPart* child, const char* tagName);
   bool loadAnimations(const std::string& fileName);

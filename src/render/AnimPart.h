@@ -37,6 +37,10 @@ class cAnimPart {
   using tTextureLoader = std::function<int(const std::string& fileName)>;
 
   std::vector<cAnimMesh> meshes;
+  // A coarser closed copy of the body, frame for frame with the meshes, that only the stencil
+  // shadow uses and nothing draws; empty when the character brings none, and then the drawn
+  // meshes cast the shadow.
+  std::vector<cAnimMesh> shadowMeshes;
   std::vector<std::string> textureNames;
   std::vector<cAnimationRecord> animations;
   int numFrames = 0;
@@ -64,6 +68,8 @@ class cAnimPart {
   // missing one is logged once per name in reported and leaves its mesh untextured.
   void loadTextures(const tTextureLoader& loader, std::vector<std::string>& reported);
   int maxVerticesPerFrame() const;
+  std::vector<cAnimMesh>& shadowCasters() { return shadowMeshes.empty() ? meshes : shadowMeshes; }
+  const std::vector<cAnimMesh>& shadowCasters() const { return shadowMeshes.empty() ? meshes : shadowMeshes; }
 };
 
 #endif

@@ -82,6 +82,7 @@ bool loadCharacter(const std::string& folder, const std::string& name, cAnimMode
   }
   const std::string list = folder + "\\animation.cfg";
   if (!model.loadAnimations(list)) cLogMgr::instance()->error("Cannot load the animation list \"%s\"", list.c_str());
+  model.loadShadowMeshes(folder, name, cAnimModel::SHADOW_MD3);
   cAnimModel::attach(&model.lower, &model.upper, "tag_torso");
   cAnimModel::attach(&model.upper, &model.head, "tag_head");
   return true;
@@ -121,8 +122,9 @@ bool lowestPoint(const cAnimPart& lower, int frame, float& lowest) {
 // The lower part carries the others on its tags, so moving it and its tags moves the whole
 // character.
 void raise(cAnimPart& lower, float offset) {
-  for (cAnimMesh& mesh : lower.meshes)
-    for (cVector3& v : mesh.vertices) v.z += offset;
+  for (std::vector<cAnimMesh>* meshes : {&lower.meshes, &lower.shadowMeshes})
+    for (cAnimMesh& mesh : *meshes)
+      for (cVector3& v : mesh.vertices) v.z += offset;
   for (cTagRecord& tag : lower.tags) tag.origin.z += offset;
 }
 

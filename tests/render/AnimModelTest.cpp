@@ -206,6 +206,51 @@ TEST_F(AnimModelTest, DropMd3ConvertsScalesAndLoadsBack) {
   EXPECT_FLOAT_EQ(game.lower.meshes[0].vertices[0].y, -48.0f);
 }
 
+// The shadow mesh beside a part goes through drop_md3 with it: scaled like it, raised like it,
+// written beside its CFF and read back into the part. A shadow file that does not follow its
+// part's frames is left out, and the part casts from what it draws, as a set without any does.
+TEST_F(AnimModelTest, DropMd3CarriesShadowMeshesThatFollowTheirParts) {
+  writeMd3Set("chars/hero", "hero", "0 1 0 20 // BOTH_DEATH1\n");
+  cMd3TestFile lowerShadow;
+  cTestSurface legs = cMd3TestFile::triangle("l_shadow", 1);
+  legs.vertices[0] = {{0, 0, -20 * 64}};
+  lowerShadow.surfaces.push_back(legs);
+  writeFile("chars/hero/hero_lower_shadow.md3", lowerShadow.buildString());
+  cMd3TestFile upperShadow;  // two frames where the upper part has one
+  upperShadow.frames = 2;
+  upperShadow.surfaces.push_back(cMd3TestFile::triangle("u_shadow", 2));
+  writeFile("chars/hero/hero_upper_shadow.md3", upperShadow.buildString());
+
+  std::string message;
+  ASSERT_EQ(dropMd3({"chars\\hero", "hero", "60", "chars\\hero\\hero", "feet"}, message), 0) << message;
+  EXPECT_TRUE(exists("chars/hero/hero_lower_shadow.cff"));
+  EXPECT_FALSE(exists("chars/hero/hero_upper_shadow.cff"));
+  EXPECT_FALSE(exists("chars/hero/hero_head_shadow.cff"));
+
+  for (bool raw : {true, false}) {
+    SCOPED_TRACE(raw ? "raw" : "game frame");
+    cAnimModel model;
+    ASSERT_TRUE(raw ? model.loadCFFRaw("chars\\hero", "hero") : model.loadCFF("chars\\hero", "hero"));
+    ASSERT_EQ(model.lower.shadowMeshes.size(), 1u);
+    EXPECT_EQ(&model.lower.shadowCasters(), &model.lower.shadowMeshes);
+    // Scaled by two as the drawn legs (-20 to -40), and raised as far as they were to put their
+    // lowest point (-24, scaled to -48) at the feet height.
+    const cVector3& low = model.lower.shadowMeshes[0].vertices[0];
+    EXPECT_NEAR(raw ? low.z : low.y, -40.0f + (MD3_FEET_HEIGHT + 48.0f), 1e-4f);
+    EXPECT_TRUE(model.upper.shadowMeshes.empty());
+    EXPECT_EQ(&model.upper.shadowCasters(), &model.upper.meshes);
+    EXPECT_EQ(&model.head.shadowCasters(), &model.head.meshes);
+  }
+
+  // Converted again without it, the set loses the old shadow file with it.
+  std::filesystem::remove(m_dir + "/chars/hero/hero_lower_shadow.md3");
+  ASSERT_EQ(dropMd3({"chars\\hero", "hero", "60", "chars\\hero\\hero", "feet"}, message), 0) << message;
+  EXPECT_FALSE(exists("chars/hero/hero_lower_shadow.cff"));
+  cAnimModel plain;
+  ASSERT_TRUE(plain.loadCFF("chars\\hero", "hero"));
+  EXPECT_EQ(&plain.lower.shadowCasters(), &plain.lower.meshes);
+}
+
 TEST_F(AnimModelTest, DropMd3ReportsWhatIsMissing) {
   std::string message;
   EXPECT_EQ(dropMd3({"chars\\nobody", "nobody"}, message), -1);

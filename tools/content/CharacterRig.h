@@ -79,10 +79,11 @@ sXf weaponTag(const sBuild& b, const sPose& p);
 float lowestSole(const sBuild& b, const sPose& p);
 
 // Shapes of the three parts, appended as one more frame of the surface; first adds the
-// triangles and texture coordinates too.
-void lowerShapes(const sBuild& b, const sPose& p, sMd3Surface& s, bool first);
-void upperShapes(const sBuild& b, const sPose& p, sMd3Surface& s, bool first);
-void headShapes(const sBuild& b, sMd3Surface& s);
+// triangles and texture coordinates too. shadow cuts them coarser and leaves out the details
+// inside the outline: the closed mesh that only casts the part's stencil shadow.
+void lowerShapes(const sBuild& b, const sPose& p, sMd3Surface& s, bool first, bool shadow = false);
+void upperShapes(const sBuild& b, const sPose& p, sMd3Surface& s, bool first, bool shadow = false);
+void headShapes(const sBuild& b, sMd3Surface& s, bool shadow = false);
 void paintAtlas(const sBuild& b, cCanvas& c);
 
 enum class eKind { BOTH, TORSO, LEGS };

@@ -1,7 +1,8 @@
 // The bodies of the generated figures: rounded, tapered limbs of several segments with balls
 // at the joints, a torso of belly and chest, and a head with a face (eyes, brows, nose, mouth,
 // ears) under hair, a hood, a helmet or horns. Every shape is a closed mesh, so the stencil
-// shadows find clean silhouettes, and keeps the same vertex order in every frame.
+// shadows find clean silhouettes, and keeps the same vertex order in every frame. Each part
+// also comes cut coarser, as the closed mesh its stencil shadow is cast from.
 #include <algorithm>
 #include <cmath>
 
@@ -75,27 +76,47 @@ void lathe(sMd3Surface& s, bool first, const sXf& at, const std::vector<sRing>& 
   }
 }
 
-// An ellipsoid about centre c with half axes r, in the frame at.
-void ball(sMd3Surface& s, bool first, const sXf& at, sV3 c, sV3 r, int cell, int sides = 6, int rings = 4) {
-  std::vector<sRing> list;
-  for (int i = 1; i <= rings; ++i) {
-    const float a = PI * i / (rings + 1) - PI / 2;
-    list.push_back({r.z * std::sin(a), r.x * std::cos(a), r.y * std::cos(a)});
-  }
-  lathe(s, first, at * translation(c.x, c.y, c.z), list, list.front().z + r.z, r.z - list.back().z, cell, sides);
-}
+// The shadow mesh takes the drawn shapes with fewer sides and rings: its outline is still the
+// figure's, but its stencil volume has a fraction of the silhouette edges.
+int shadowSides(int sides) { return sides >= 8 ? 6 : sides >= 6 ? 5 : 4; }
 
-// A limb segment from z = top down to z = top - length, tapering through the given widths.
-void limb(sMd3Surface& s, bool first, const sXf& at, float top, float length, std::vector<float> widths, int cell,
-          float depth = 1.0f, int sides = 6, float ends = 0.5f) {
-  std::vector<sRing> list;
-  const int n = static_cast<int>(widths.size());
-  for (int i = n - 1; i >= 0; --i) {
-    const float z = top - length * i / (n - 1);
-    list.push_back({z, widths[i] * depth, widths[i]});
+// Where the shapes of one frame go, and how finely they are cut.
+struct sShaper {
+  sMd3Surface& s;
+  bool first;
+  bool shadow;
+
+  // An ellipsoid about centre c with half axes r, in the frame at.
+  void ball(const sXf& at, sV3 c, sV3 r, int cell, int sides = 6, int rings = 4) {
+    if (shadow) {
+      sides = shadowSides(sides);
+      rings = (rings + 1) / 2;
+    }
+    std::vector<sRing> list;
+    for (int i = 1; i <= rings; ++i) {
+      const float a = PI * i / (rings + 1) - PI / 2;
+      list.push_back({r.z * std::sin(a), r.x * std::cos(a), r.y * std::cos(a)});
+    }
+    lathe(s, first, at * translation(c.x, c.y, c.z), list, list.front().z + r.z, r.z - list.back().z, cell, sides);
   }
-  lathe(s, first, at, list, widths.back() * ends, widths.front() * ends, cell, sides);
-}
+
+  // A limb segment from z = top down to z = top - length, tapering through the given widths.
+  void limb(const sXf& at, float top, float length, std::vector<float> widths, int cell, float depth = 1.0f,
+            int sides = 6, float ends = 0.5f) {
+    if (shadow) {
+      sides = shadowSides(sides);
+      // The widths at the two ends keep the taper.
+      if (widths.size() > 2) widths = {widths.front(), widths.back()};
+    }
+    std::vector<sRing> list;
+    const int n = static_cast<int>(widths.size());
+    for (int i = n - 1; i >= 0; --i) {
+      const float z = top - length * i / (n - 1);
+      list.push_back({z, widths[i] * depth, widths[i]});
+    }
+    lathe(s, first, at, list, widths.back() * ends, widths.front() * ends, cell, sides);
+  }
+};
 
 }  // namespace
 
@@ -198,126 +219,148 @@ void reachGround(const sBuild& b, sPose& p, const float footX[2], const float fo
 }
 
 // ---- the three parts ----
+// With shadow set each part is cut coarser, and the details inside its outline (bands, cuffs,
+// the face) are left out, for the mesh that only casts the stencil shadow.
 
-void lowerShapes(const sBuild& b, const sPose& p, sMd3Surface& s, bool first) {
+void lowerShapes(const sBuild& b, const sPose& p, sMd3Surface& s, bool first, bool shadow) {
+  sShaper sh{s, first, shadow};
   const sXf pelvis = pelvisFrame(b, p);
   const float w = b.hipW + b.legR * 0.6f;
-  ball(s, first, pelvis, v3(-0.3f, 0, 1.2f), v3(b.chestD * 0.85f, w, 4.6f), TROUSERS);
-  limb(s, first, pelvis, b.waistUp + 0.6f, 2.4f, {b.waistW * 1.02f, b.waistW * 1.04f}, TRIM, b.chestD * 0.95f / b.waistW);
+  sh.ball(pelvis, v3(-0.3f, 0, 1.2f), v3(b.chestD * 0.85f, w, 4.6f), TROUSERS);
+  if (!shadow)
+    sh.limb(pelvis, b.waistUp + 0.6f, 2.4f, {b.waistW * 1.02f, b.waistW * 1.04f}, TRIM, b.chestD * 0.95f / b.waistW);
   if (b.skirt > 0) {
     const float top = b.waistUp - 1;
     // Nearly flat at the hem, so that a long robe ends above the ground.
-    limb(s, first, pelvis, top, b.skirt, {b.waistW * 1.0f, b.waistW * 1.15f, b.waistW * b.skirtFlare}, CLOTH,
-         (b.chestD + 1.5f) / b.waistW, 10, 0.08f);
+    sh.limb(pelvis, top, b.skirt, {b.waistW * 1.0f, b.waistW * 1.15f, b.waistW * b.skirtFlare}, CLOTH,
+            (b.chestD + 1.5f) / b.waistW, 10, 0.08f);
   }
   for (int i = 0; i < 2; ++i) {
     const sXf thigh = thighFrame(b, p, i);
     const float r = b.legR;
-    limb(s, first, thigh, 1.5f, b.thigh + 1.5f, {r * 1.05f, r * 1.0f, r * 0.8f}, b.armour ? METAL : TROUSERS);
+    sh.limb(thigh, 1.5f, b.thigh + 1.5f, {r * 1.05f, r * 1.0f, r * 0.8f}, b.armour ? METAL : TROUSERS);
     const sXf shin = shinFrame(b, p, i);
-    ball(s, first, shin, v3(0.3f, 0, 0), v3(r * 0.85f, r * 0.8f, r * 0.85f), b.armour ? METAL : TROUSERS, 5, 2);
-    limb(s, first, shin, 0, b.shin * 0.5f, {r * 0.8f, r * 0.88f, r * 0.72f}, TROUSERS);
-    limb(s, first, shin, -b.shin * 0.42f, b.shin * 0.58f + 0.5f, {r * 0.82f, r * 0.7f, r * 0.64f}, BOOTS);
+    if (shadow) {
+      // Shin and boot as one, its top inside the knee so that no knee cap is needed: a ring
+      // where the straight thigh's bottom ring lies would give those edges four faces, and the
+      // volume no clean silhouette there.
+      sh.limb(shin, 0.6f, b.shin + 1.1f, {r * 0.8f, r * 0.88f, r * 0.64f}, BOOTS);
+    } else {
+      sh.ball(shin, v3(0.3f, 0, 0), v3(r * 0.85f, r * 0.8f, r * 0.85f), b.armour ? METAL : TROUSERS, 5, 2);
+      sh.limb(shin, 0, b.shin * 0.5f, {r * 0.8f, r * 0.88f, r * 0.72f}, TROUSERS);
+      sh.limb(shin, -b.shin * 0.42f, b.shin * 0.58f + 0.5f, {r * 0.82f, r * 0.7f, r * 0.64f}, BOOTS);
+    }
     const sXf foot = footFrame(b, p, i);
     // The sole lies footH below the ankle: on the ground when the foot is flat.
-    ball(s, first, foot, v3(b.footL * FOOT_X, 0, b.footH * FOOT_Z), v3(b.footL * FOOT_RX, r * 0.68f, b.footH * FOOT_RZ),
-         BOOTS, 8, 4);
+    sh.ball(foot, v3(b.footL * FOOT_X, 0, b.footH * FOOT_Z), v3(b.footL * FOOT_RX, r * 0.68f, b.footH * FOOT_RZ), BOOTS,
+            8, 4);
   }
   if (b.tail) {
     sXf at = pelvis * translation(-b.chestD * 0.8f, 0, 1.5f) * rotationZ(p.tail) * forward(-125);
     float width = 2.2f;
     for (int k = 0; k < 4; ++k) {
-      limb(s, first, at, 0.8f, 6.8f, {width, width * 0.8f}, k == 3 ? HAIR : SKIN, 1.0f, 6);
+      sh.limb(at, 0.8f, 6.8f, {width, width * 0.8f}, k == 3 ? HAIR : SKIN, 1.0f, 6);
       at = at * translation(0, 0, -6) * rotationZ(p.tail * 0.5f) * forward(18);
       width *= 0.75f;
     }
   }
 }
 
-void upperShapes(const sBuild& b, const sPose& p, sMd3Surface& s, bool first) {
+void upperShapes(const sBuild& b, const sPose& p, sMd3Surface& s, bool first, bool shadow) {
+  sShaper sh{s, first, shadow};
   const sXf chest = chestFrame(b, p);
   const int body = b.armour ? METAL : SHIRT;
   const float breathe = 1 + p.breath * 0.03f;
-  limb(s, first, chest, b.torso * 0.55f, b.torso * 0.55f + 1, {b.chestW * 0.9f, b.waistW * 0.98f, b.waistW * 0.95f},
-       b.skirt > 0 && b.hair == eHair::BALD ? CLOTH : SHIRT, b.chestD * 0.9f / b.waistW, 10);
-  ball(s, first, chest, v3(0.2f, 0, b.torso * 0.66f), v3(b.chestD * breathe, b.chestW, b.torso * 0.4f), body, 10, 5);
-  // A collar round the neck and a band down the front of the coat or shirt.
-  limb(s, first, chest, b.torso + 0.4f, 1.6f, {2.9f, 3.2f}, TRIM, 1.0f, 8);
-  ball(s, first, chest, v3(b.chestD * breathe - 0.6f, 0, b.torso * 0.6f), v3(1.0f, b.chestW * 0.22f, b.torso * 0.34f),
-       TRIM, 6, 4);
+  sh.limb(chest, b.torso * 0.55f, b.torso * 0.55f + 1, {b.chestW * 0.9f, b.waistW * 0.98f, b.waistW * 0.95f},
+          b.skirt > 0 && b.hair == eHair::BALD ? CLOTH : SHIRT, b.chestD * 0.9f / b.waistW, 10);
+  sh.ball(chest, v3(0.2f, 0, b.torso * 0.66f), v3(b.chestD * breathe, b.chestW, b.torso * 0.4f), body, 10, 5);
+  if (!shadow) {
+    // A collar round the neck and a band down the front of the coat or shirt.
+    sh.limb(chest, b.torso + 0.4f, 1.6f, {2.9f, 3.2f}, TRIM, 1.0f, 8);
+    sh.ball(chest, v3(b.chestD * breathe - 0.6f, 0, b.torso * 0.6f), v3(1.0f, b.chestW * 0.22f, b.torso * 0.34f), TRIM,
+            6, 4);
+  }
   for (int i = 0; i < 2; ++i) {
     const float a = b.armR;
     const sXf shoulder = shoulderFrame(b, p, i);
-    ball(s, first, shoulder, v3(0, 0, -0.3f), v3(a * 1.12f, a * 1.12f, a * 1.1f), b.armour ? METAL : body, 8, 4);
-    limb(s, first, shoulder, 0.5f, b.upperArm + 0.5f, {a * 1.0f, a * 0.92f, a * 0.78f}, SHIRT);
+    sh.ball(shoulder, v3(0, 0, -0.3f), v3(a * 1.12f, a * 1.12f, a * 1.1f), b.armour ? METAL : body, 8, 4);
+    sh.limb(shoulder, 0.5f, b.upperArm + 0.5f, {a * 1.0f, a * 0.92f, a * 0.78f}, SHIRT);
     const sXf elbow = elbowFrame(b, p, i);
-    ball(s, first, elbow, v3(0, 0, 0), v3(a * 0.88f, a * 0.88f, a * 0.9f), SHIRT, 5, 2);
-    limb(s, first, elbow, 0, b.foreArm, {a * 0.9f, a * 0.82f, a * 0.58f}, b.bareArms ? SKIN : SHIRT);
-    if (!b.bareArms)
-      limb(s, first, elbow, -b.foreArm * 0.72f, b.foreArm * 0.3f, {a * 0.7f, a * 0.72f}, b.armour ? METAL : TRIM);
+    // The rounded ends of the upper arm and the forearm fill the elbow's outline in a shadow.
+    if (!shadow) sh.ball(elbow, v3(0, 0, 0), v3(a * 0.88f, a * 0.88f, a * 0.9f), SHIRT, 5, 2);
+    sh.limb(elbow, 0, b.foreArm, {a * 0.9f, a * 0.82f, a * 0.58f}, b.bareArms ? SKIN : SHIRT);
+    if (!b.bareArms && !shadow)
+      sh.limb(elbow, -b.foreArm * 0.72f, b.foreArm * 0.3f, {a * 0.7f, a * 0.72f}, b.armour ? METAL : TRIM);
     const sXf hand = handFrame(b, p, i);
     const float h = b.handR;
-    ball(s, first, hand, v3(0.1f, 0, -h * 1.2f), v3(h * 0.85f, h * 1.05f, h * 1.5f), SKIN, 8, 4);
-    ball(s, first, hand, v3(h * 0.9f, 0, -h * 0.6f), v3(h * 0.4f, h * 0.4f, h * 0.8f), SKIN, 4, 2);
+    sh.ball(hand, v3(0.1f, 0, -h * 1.2f), v3(h * 0.85f, h * 1.05f, h * 1.5f), SKIN, 8, 4);
+    if (!shadow) sh.ball(hand, v3(h * 0.9f, 0, -h * 0.6f), v3(h * 0.4f, h * 0.4f, h * 0.8f), SKIN, 4, 2);
   }
 }
 
-void headShapes(const sBuild& b, sMd3Surface& s) {
+void headShapes(const sBuild& b, sMd3Surface& s, bool shadow) {
+  sShaper sh{s, true, shadow};
   const sXf at;
   const float h = b.head;
   const bool beast = b.hair == eHair::HORNS;
-  limb(s, true, at, 1.5f, b.neck + 2.5f, {2.1f, 2.3f, 2.6f}, SKIN);
+  sh.limb(at, 1.5f, b.neck + 2.5f, {2.1f, 2.3f, 2.6f}, SKIN);
   // Skull and jaw; the face looks along +x.
-  ball(s, true, at, v3(0, 0, h * 0.56f), v3(h * 0.5f, h * 0.44f, h * 0.53f), SKIN, 10, 6);
-  ball(s, true, at, v3(h * 0.12f, 0, h * 0.27f), v3(h * 0.38f, h * 0.34f, h * 0.26f), SKIN, 8, 4);
+  sh.ball(at, v3(0, 0, h * 0.56f), v3(h * 0.5f, h * 0.44f, h * 0.53f), SKIN, 10, 6);
+  // The jaw lies within the skull's and the neck's shadow.
+  if (!shadow) sh.ball(at, v3(h * 0.12f, 0, h * 0.27f), v3(h * 0.38f, h * 0.34f, h * 0.26f), SKIN, 8, 4);
   const float eyeZ = h * 0.56f, eyeY = h * 0.19f, faceX = h * 0.44f;
   if (beast) {
     // A snout with nostrils and a heavy brow ridge.
-    ball(s, true, at, v3(h * 0.45f, 0, h * 0.3f), v3(h * 0.32f, h * 0.26f, h * 0.2f), SKIN, 8, 4);
-    ball(s, true, at, v3(h * 0.74f, 0, h * 0.34f), v3(0.9f, h * 0.16f, 0.9f), DARK, 5, 2);
-    ball(s, true, at, v3(h * 0.5f, 0, h * 0.14f), v3(h * 0.24f, h * 0.22f, 0.5f), DARK, 5, 2);
-  } else {
-    ball(s, true, at, v3(h * 0.52f, 0, h * 0.43f), v3(h * 0.1f, h * 0.07f, h * 0.12f), SKIN, 5, 2);
-    ball(s, true, at, v3(h * 0.43f, 0, h * 0.25f), v3(0.4f, h * 0.12f, 0.35f), LIP, 5, 2);
+    sh.ball(at, v3(h * 0.45f, 0, h * 0.3f), v3(h * 0.32f, h * 0.26f, h * 0.2f), SKIN, 8, 4);
+    if (!shadow) {
+      sh.ball(at, v3(h * 0.74f, 0, h * 0.34f), v3(0.9f, h * 0.16f, 0.9f), DARK, 5, 2);
+      sh.ball(at, v3(h * 0.5f, 0, h * 0.14f), v3(h * 0.24f, h * 0.22f, 0.5f), DARK, 5, 2);
+    }
+  } else if (!shadow) {
+    sh.ball(at, v3(h * 0.52f, 0, h * 0.43f), v3(h * 0.1f, h * 0.07f, h * 0.12f), SKIN, 5, 2);
+    sh.ball(at, v3(h * 0.43f, 0, h * 0.25f), v3(0.4f, h * 0.12f, 0.35f), LIP, 5, 2);
   }
   for (int i = 0; i < 2; ++i) {
     const float side = i == 0 ? 1.0f : -1.0f;
-    ball(s, true, at, v3(faceX - 0.2f, side * eyeY, eyeZ), v3(0.6f, h * 0.1f, h * 0.075f), WHITE, 5, 2);
-    ball(s, true, at, v3(faceX + 0.25f, side * eyeY, eyeZ - 0.05f), v3(0.35f, h * 0.05f, h * 0.055f), EYE, 5, 2);
-    ball(s, true, at, v3(faceX + 0.1f, side * eyeY, eyeZ + h * 0.12f), v3(0.5f, h * 0.12f, beast ? 0.8f : 0.35f),
-         b.hair == eHair::BALD ? HAIR : beast ? DARK : HAIR, 5, 2);
-    // Ears, pointed on the beasts.
-    ball(s, true, at, v3(-h * 0.02f, side * h * 0.44f, h * 0.5f),
-         beast ? v3(0.8f, 0.6f, h * 0.28f) : v3(h * 0.1f, 0.5f, h * 0.14f), SKIN, 5, 2);
+    if (!shadow) {
+      sh.ball(at, v3(faceX - 0.2f, side * eyeY, eyeZ), v3(0.6f, h * 0.1f, h * 0.075f), WHITE, 5, 2);
+      sh.ball(at, v3(faceX + 0.25f, side * eyeY, eyeZ - 0.05f), v3(0.35f, h * 0.05f, h * 0.055f), EYE, 5, 2);
+      sh.ball(at, v3(faceX + 0.1f, side * eyeY, eyeZ + h * 0.12f), v3(0.5f, h * 0.12f, beast ? 0.8f : 0.35f),
+              b.hair == eHair::BALD ? HAIR : beast ? DARK : HAIR, 5, 2);
+    }
+    // Ears, pointed on the beasts: only those stand out of the head's outline.
+    if (!shadow || beast)
+      sh.ball(at, v3(-h * 0.02f, side * h * 0.44f, h * 0.5f),
+              beast ? v3(0.8f, 0.6f, h * 0.28f) : v3(h * 0.1f, 0.5f, h * 0.14f), SKIN, 5, 2);
   }
   switch (b.hair) {
     case eHair::SHORT:
-      ball(s, true, at, v3(-h * 0.06f, 0, h * 0.7f), v3(h * 0.5f, h * 0.47f, h * 0.43f), HAIR, 10, 5);
-      ball(s, true, at, v3(h * 0.22f, 0, h * 0.94f), v3(h * 0.28f, h * 0.36f, h * 0.14f), HAIR, 8, 3);
+      sh.ball(at, v3(-h * 0.06f, 0, h * 0.7f), v3(h * 0.5f, h * 0.47f, h * 0.43f), HAIR, 10, 5);
+      if (!shadow) sh.ball(at, v3(h * 0.22f, 0, h * 0.94f), v3(h * 0.28f, h * 0.36f, h * 0.14f), HAIR, 8, 3);
       break;
     case eHair::LONG:
-      ball(s, true, at, v3(-h * 0.05f, 0, h * 0.7f), v3(h * 0.52f, h * 0.49f, h * 0.45f), HAIR, 10, 5);
+      sh.ball(at, v3(-h * 0.05f, 0, h * 0.7f), v3(h * 0.52f, h * 0.49f, h * 0.45f), HAIR, 10, 5);
       // Hair falls behind the shoulders and ends in a braid.
-      limb(s, true, at * translation(-h * 0.3f, 0, 0), h * 0.65f, h * 1.05f, {h * 0.44f, h * 0.42f, h * 0.26f}, HAIR,
-           0.55f, 8);
-      limb(s, true, at * translation(-h * 0.38f, 0, 0) * forward(-10), -h * 0.35f, h * 0.9f, {1.6f, 1.3f, 0.8f}, HAIR,
-           1.0f, 6);
+      sh.limb(at * translation(-h * 0.3f, 0, 0), h * 0.65f, h * 1.05f, {h * 0.44f, h * 0.42f, h * 0.26f}, HAIR, 0.55f,
+              8);
+      sh.limb(at * translation(-h * 0.38f, 0, 0) * forward(-10), -h * 0.35f, h * 0.9f, {1.6f, 1.3f, 0.8f}, HAIR, 1.0f,
+              6);
       break;
     case eHair::BALD:
       // A ring of hair round the back of the head.
-      ball(s, true, at, v3(-h * 0.12f, 0, h * 0.52f), v3(h * 0.42f, h * 0.47f, h * 0.22f), HAIR, 10, 4);
+      sh.ball(at, v3(-h * 0.12f, 0, h * 0.52f), v3(h * 0.42f, h * 0.47f, h * 0.22f), HAIR, 10, 4);
       break;
     case eHair::HELMET:
-      ball(s, true, at, v3(0, 0, h * 0.72f), v3(h * 0.58f, h * 0.54f, h * 0.46f), METAL, 10, 5);
-      limb(s, true, at, h * 0.72f, 1.2f, {h * 0.6f, h * 0.6f}, TRIM, 0.98f, 10);
-      ball(s, true, at, v3(-h * 0.05f, 0, h * 1.12f), v3(h * 0.42f, 0.8f, h * 0.22f), TRIM, 8, 3);
-      ball(s, true, at, v3(h * 0.58f, 0, h * 0.52f), v3(0.5f, 0.6f, h * 0.18f), METAL, 4, 2);
+      sh.ball(at, v3(0, 0, h * 0.72f), v3(h * 0.58f, h * 0.54f, h * 0.46f), METAL, 10, 5);
+      if (!shadow) sh.limb(at, h * 0.72f, 1.2f, {h * 0.6f, h * 0.6f}, TRIM, 0.98f, 10);
+      sh.ball(at, v3(-h * 0.05f, 0, h * 1.12f), v3(h * 0.42f, 0.8f, h * 0.22f), TRIM, 8, 3);
+      if (!shadow) sh.ball(at, v3(h * 0.58f, 0, h * 0.52f), v3(0.5f, 0.6f, h * 0.18f), METAL, 4, 2);
       break;
     case eHair::HOOD:
-      ball(s, true, at, v3(-h * 0.1f, 0, h * 0.64f), v3(h * 0.56f, h * 0.54f, h * 0.56f), CLOTH, 10, 6);
-      ball(s, true, at, v3(-h * 0.5f, 0, h * 0.12f), v3(h * 0.3f, h * 0.5f, h * 0.4f), CLOTH, 8, 4);
+      sh.ball(at, v3(-h * 0.1f, 0, h * 0.64f), v3(h * 0.56f, h * 0.54f, h * 0.56f), CLOTH, 10, 6);
+      sh.ball(at, v3(-h * 0.5f, 0, h * 0.12f), v3(h * 0.3f, h * 0.5f, h * 0.4f), CLOTH, 8, 4);
       // A mask over the mouth and nose, up to just below the eyes.
-      ball(s, true, at, v3(h * 0.2f, 0, h * 0.32f), v3(h * 0.37f, h * 0.39f, h * 0.2f), DARK, 8, 4);
+      if (!shadow) sh.ball(at, v3(h * 0.2f, 0, h * 0.32f), v3(h * 0.37f, h * 0.39f, h * 0.2f), DARK, 8, 4);
       break;
     case eHair::HORNS:
       for (int i = 0; i < 2; ++i) {
@@ -325,17 +368,17 @@ void headShapes(const sBuild& b, sMd3Surface& s) {
         sXf horn = translation(-h * 0.05f, side * h * 0.32f, h * 0.9f) * rotationX(side * -60) * forward(-30);
         float width = h * 0.14f;
         for (int k = 0; k < 3; ++k) {
-          limb(s, true, horn, h * 0.34f, h * 0.38f, {width * 0.7f, width}, HORN, 1.0f, 6);
+          sh.limb(horn, h * 0.34f, h * 0.38f, {width * 0.7f, width}, HORN, 1.0f, 6);
           horn = horn * translation(0, 0, h * 0.32f) * rotationX(side * 35) * forward(-25);
           width *= 0.7f;
         }
       }
-      ball(s, true, at, v3(-h * 0.1f, 0, h * 0.72f), v3(h * 0.45f, h * 0.42f, h * 0.38f), HAIR, 8, 4);
+      sh.ball(at, v3(-h * 0.1f, 0, h * 0.72f), v3(h * 0.45f, h * 0.42f, h * 0.38f), HAIR, 8, 4);
       break;
   }
   if (b.beard) {
-    ball(s, true, at, v3(h * 0.26f, 0, h * 0.16f), v3(h * 0.3f, h * 0.34f, h * 0.34f), HAIR, 8, 5);
-    ball(s, true, at, v3(h * 0.44f, 0, h * 0.33f), v3(0.8f, h * 0.24f, 0.7f), HAIR, 5, 2);
+    sh.ball(at, v3(h * 0.26f, 0, h * 0.16f), v3(h * 0.3f, h * 0.34f, h * 0.34f), HAIR, 8, 5);
+    if (!shadow) sh.ball(at, v3(h * 0.44f, 0, h * 0.33f), v3(0.8f, h * 0.24f, 0.7f), HAIR, 5, 2);
   }
 }
 

@@ -100,6 +100,22 @@ sMd3Surface makeSurface(const std::string& name, const std::string& shader) {
   return s;
 }
 
+// The coarser closed meshes the stencil shadow is cast from, one MD3 per part beside the drawn
+// one ("N_lower_shadow.md3" and so on), frame for frame with it and without tags or skin.
+bool writeShadowParts(const sBuild& b, const sTimeline& t, const std::string& dir) {
+  sMd3Surface lower = makeSurface("l_shadow", "");
+  for (size_t f = 0; f < t.lower.size(); ++f) lowerShapes(b, t.lower[f], lower, f == 0, true);
+  sMd3Surface upper = makeSurface("u_shadow", "");
+  for (size_t f = 0; f < t.upper.size(); ++f) upperShapes(b, t.upper[f], upper, f == 0, true);
+  sMd3Surface head = makeSurface("h_shadow", "");
+  headShapes(b, head, true);
+  return writeMd3(dir + b.name + "_lower_shadow.md3", b.name + "_lower_shadow", static_cast<int>(t.lower.size()), {},
+                  {lower}) &&
+         writeMd3(dir + b.name + "_upper_shadow.md3", b.name + "_upper_shadow", static_cast<int>(t.upper.size()), {},
+                  {upper}) &&
+         writeMd3(dir + b.name + "_head_shadow.md3", b.name + "_head_shadow", 1, {}, {head});
+}
+
 bool writeCharacter(const sContext& ctx, const sBuild& b) {
   const sTimeline t = makeTimeline(b);
   const std::string dir = ctx.out(b.folder) + "/";
@@ -134,7 +150,8 @@ bool writeCharacter(const sContext& ctx, const sBuild& b) {
          writeTextFile(dir + "lower_default.skin", "tag_torso,\r\nl_legs" + skinLine) &&
          writeTextFile(dir + "upper_default.skin", "tag_head,\r\ntag_weapon,\r\nu_torso" + skinLine) &&
          writeTextFile(dir + "head_default.skin", "tag_head,\r\nh_head" + skinLine) &&
-         writeTextFile(dir + "animation.cfg", animationList(t)) && writeTga(dir + b.name + ".tga", atlas, false);
+         writeTextFile(dir + "animation.cfg", animationList(t)) && writeTga(dir + b.name + ".tga", atlas, false) &&
+         writeShadowParts(b, t, dir);
 }
 
 }  // namespace
