@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The valley at night, as a player sees it: from the hut door the moon stands in a dark sky over
 # a landscape the moon lights (the path, the people and the panel still plain to see); looking
-# up from the meadow in first person the top of the picture is dark sky; by the lake and on the
-# plateau; the gate swings open over several frames when the key turns; the ruins at dusk.
+# up from the meadow in first person the top of the picture is dark sky; by the lake, up the
+# ravine from the bridge, along the path to the steps and on the plateau; the gate swings open
+# over several frames when the key turns; the ruins at dusk.
 source "$(dirname "$0")/lib.bash"
 
 state_is() { [ "$(drive show | sed -n "s/.*'state': \(-\?[0-9]*\).*/\1/p")" = "$1" ]; }
@@ -91,6 +92,14 @@ drive face 42 14 || fail "could not turn to the lake"
 drive wait-frames 10 || fail "the game stopped drawing"
 screenshot lake
 
+# From the ravine's west lip north of the bridge, across it: its faces and ledges fall away to
+# the stream at its bottom.
+drive route 22 -14 24 -21 || fail "lost on the way to the ravine"
+drive face 34 -21 || fail "could not turn across the ravine"
+drive wait-frames 10 || fail "the game stopped drawing"
+screenshot ravine
+[ "$(deviation ravine.png 800x250+0+200)" -gt 8 ] || fail "the ravine shows no shape"
+
 # Over the bridge to the chest: its lid opens.
 drive route 22 -14 36 -14 || fail "lost on the way to the chest"
 drive push 38 -14 8 || fail "could not reach the chest"
@@ -103,8 +112,13 @@ screenshot chest_open
 chest_box=200x200+300+200
 [ "$(region_difference chest_shut.png chest_open.png $chest_box)" -gt 3 ] || fail "the chest's lid did not open"
 
-# Up to the plateau; the gate's cinematic plays first.
-drive route 24 -14 10 -20 0.3 -26 0.3 -33 || fail "lost on the way to the steps"
+# Up to the plateau along the path to the steps, the cliff with its ledges either side of
+# them; the gate's cinematic plays first.
+drive route 24 -14 10 -20 || fail "lost on the way to the steps"
+drive face 0.3 -30 || fail "could not turn along the path"
+drive wait-frames 10 || fail "the game stopped drawing"
+screenshot path
+drive route 0.3 -26 0.3 -33 || fail "lost on the way to the steps"
 drive walk 0.3 -41 1 20 || true
 eventually 10 state_is 6 || fail "no cinematic on the plateau"
 eventually 90 state_is 0 || fail "the cinematic never ended"
