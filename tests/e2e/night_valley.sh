@@ -75,6 +75,13 @@ for _ in 1 2 3; do
 done
 drive wait-view third 1 || fail "V did not switch back to the third-person view"
 
+# Along the path from the fire towards the steps, the plateau's cliff with its ledges either
+# side of them.
+drive route -10 -5 || fail "could not reach the path"
+drive face 0 -26 || fail "could not turn along the path"
+drive wait-frames 10 || fail "the game stopped drawing"
+screenshot path
+
 # East along the valley: the moon stands low over the lake in a dark sky band.
 drive route -10 -4 4 -6 || fail "could not walk into the valley"
 drive face 30 -8 || fail "could not turn the camera east"
@@ -92,16 +99,16 @@ drive face 42 14 || fail "could not turn to the lake"
 drive wait-frames 10 || fail "the game stopped drawing"
 screenshot lake
 
-# From the ravine's west lip north of the bridge, across it: its faces and ledges fall away to
-# the stream at its bottom.
-drive route 22 -14 24 -21 || fail "lost on the way to the ravine"
-drive face 34 -21 || fail "could not turn across the ravine"
+# From the middle of the bridge up the ravine: its faces and ledges fall away to the stream at
+# its bottom.
+drive route 22 -14 30 -14 || fail "lost on the way to the bridge"
+drive face 30 -30 || fail "could not turn up the ravine"
 drive wait-frames 10 || fail "the game stopped drawing"
 screenshot ravine
-[ "$(deviation ravine.png 800x250+0+200)" -gt 8 ] || fail "the ravine shows no shape"
+[ "$(deviation ravine.png 800x200+0+200)" -gt 8 ] || fail "the ravine shows no shape"
 
 # Over the bridge to the chest: its lid opens.
-drive route 22 -14 36 -14 || fail "lost on the way to the chest"
+drive route 36 -14 || fail "lost on the way to the chest"
 drive push 38 -14 8 || fail "could not reach the chest"
 drive face 38 -14 || true
 drive wait-frames 10 || fail "the game stopped drawing"
@@ -112,13 +119,8 @@ screenshot chest_open
 chest_box=200x200+300+200
 [ "$(region_difference chest_shut.png chest_open.png $chest_box)" -gt 3 ] || fail "the chest's lid did not open"
 
-# Up to the plateau along the path to the steps, the cliff with its ledges either side of
-# them; the gate's cinematic plays first.
-drive route 24 -14 10 -20 || fail "lost on the way to the steps"
-drive face 0.3 -30 || fail "could not turn along the path"
-drive wait-frames 10 || fail "the game stopped drawing"
-screenshot path
-drive route 0.3 -26 0.3 -33 || fail "lost on the way to the steps"
+# Up to the plateau; the gate's cinematic plays first.
+drive route 24 -14 10 -20 0.3 -26 0.3 -33 || fail "lost on the way to the steps"
 drive walk 0.3 -41 1 20 || true
 eventually 10 state_is 6 || fail "no cinematic on the plateau"
 eventually 90 state_is 0 || fail "the cinematic never ended"

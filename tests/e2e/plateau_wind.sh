@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
-# The wind on the plateau as a player hears it: the hero crosses the meadow, climbs the steps,
-# watches the gate's cinematic and stands by the wall while the music plays. The capture holds
-# the wind's own waveform beside the music while he stands there, louder than down on the
-# meadow (the wind has its place over the plateau), and its level against the music's is
-# printed.
+# The wind on the plateau as a player hears it: the hero crosses the meadow, goes up the ramp
+# and stands by the wall while the valley's music plays. The capture holds the wind's own
+# waveform beside the music while he stands there, louder than down on the meadow (the wind
+# has its place over the plateau), and its level against the music's is printed.
 source "$(dirname "$0")/lib.bash"
 
 # Seconds of sound the capture holds so far (16-bit mono at 22050 a second).
@@ -44,11 +43,11 @@ started=$(capture_seconds)
 watch_wind
 drive route -8 2.8 -4 2.8 2 1 14 -1 10 -8 || fail "could not cross the meadow"
 crossed=$(capture_seconds)
-drive route 10 -20 0.3 -26 0.3 -33 || fail "could not reach the steps"
-drive walk 0.3 -41 1 20 || true
-drive wait-state 6 20 || fail "no cinematic on the plateau"
-drive wait-state 0 120 || fail "the cinematic never ended"
-drive walk 0.3 -43 0.8 20 || fail "could not reach the wall on the plateau"
+# Up the ramp at the plateau's east end and west along the wall to stand under the wind, out of
+# reach of the gate's watch by the steps (its cinematic would start the fight's music).
+drive route 19 -20 19 -34 14 -40 1 -43 || fail "could not reach the wall on the plateau"
+state_now=$(game_state)
+[ "$state_now" = 0 ] || fail "the game left play on the plateau (state $state_now)"
 arrived=$(capture_seconds)
 # Long enough for the wind's eight-second loop to come round twice.
 drive wait-frames 1250 120 || fail "the game stopped drawing"
@@ -102,20 +101,28 @@ for heard, z in starts:
           % (at, heard, z, where, correlation, gain))
     (plateau if where == "plateau" else meadow if where == "meadow" else []).append((at, correlation, gain))
 assert len(plateau) >= 2, "the wind's loop was not seen coming round while the hero stood on the plateau"
-at, correlation, gain = max(plateau, key=lambda f: f[1])
-assert correlation >= 0.2, "the wind's waveform is not in the capture on the plateau (correlation %.2f)" % correlation
-# Beside it, the music (and whatever else played): the capture over the wind's play with the
-# wind taken out.
-o = int(round(at * rate))
-piece = capture[o : o + len(wind)]
-rest = [c - gain * e for c, e in zip(piece, wind)]
+# Beside each play, the music (and whatever else played): the capture over the play with the
+# wind taken out; the valley's music plays once and comes round again after a short quiet.
 rms = lambda v: math.sqrt(sum(s * s for s in v) / max(1, len(v)))
-wind_rms, music_rms = gain * rms(wind[: len(rest)]), rms(rest)
-ratio = 20 * math.log10(wind_rms / music_rms) if music_rms > 0 else float("inf")
-print("on the plateau the wind plays at gain %.3f (rms %.4f, correlation %.2f) beside the music's rms %.4f: %+.1f dB"
-      % (gain, wind_rms, correlation, music_rms, ratio))
-assert music_rms > 0.01, "no music under the wind (rms %.4f)" % music_rms
-assert ratio > -14, "the wind is lost under the music (%+.1f dB)" % ratio
+beside = []
+for at, correlation, gain in plateau:
+    o = int(round(at * rate))
+    piece = capture[o : o + len(wind)]
+    rest = [c - gain * e for c, e in zip(piece, wind)]
+    wind_rms, music_rms = gain * rms(wind[: len(rest)]), rms(rest)
+    ratio = 20 * math.log10(wind_rms / music_rms) if music_rms > 0 else float("inf")
+    print("at %.2fs the wind plays at gain %.3f (rms %.4f, correlation %.2f) beside the music's rms %.4f: %+.1f dB"
+          % (at, gain, wind_rms, correlation, music_rms, ratio))
+    if music_rms > 0.05:
+        beside.append((ratio, correlation, gain))
+assert beside, "no play of the wind on the plateau had music beside it"
+ratios = sorted(b[0] for b in beside)
+print("with the music playing the wind stands %+.1f dB against it at the median, %+.1f dB at the least"
+      % (ratios[len(ratios) // 2], ratios[0]))
+for ratio, correlation, _ in beside:
+    assert correlation >= 0.2, "the wind's waveform is lost in the music on the plateau (correlation %.2f)" % correlation
+    assert ratio > -14, "the wind is lost under the music (%+.1f dB)" % ratio
+gain = max(b[2] for b in beside)
 # Down on the meadow, far from the plateau, the same loop played quietly under the music.
 assert meadow, "no play of the wind was seen while the hero crossed the meadow"
 for _, meadow_correlation, meadow_gain in meadow:
