@@ -149,12 +149,9 @@ TEST_F(ValleyGroundTest, WhatIsDrawnIsWhatTheHeroStandsOn) {
     const char* where;
     float x0, z0, x1, z1;
   } regions[] = {
-      {"the plateau's cliff", -60, -40, 60, -29},
-      {"the ravine", 23, -36, 37, 6},
-      {"the north rim", -62, -66, 62, -56},
-      {"the south rim", -62, 56, 62, 66},
-      {"the west rim", -66, -56, -56, 56},
-      {"the east rim", 56, -56, 66, 56},
+      {"the plateau's cliff", -60, -40, 60, -29}, {"the ravine", 23, -36, 37, 6},
+      {"the north rim", -62, -66, 62, -56},       {"the south rim", -62, 56, 62, 66},
+      {"the west rim", -66, -56, -56, 56},        {"the east rim", 56, -56, 66, 56},
   };
   for (const auto& r : regions) {
     SCOPED_TRACE(r.where);
@@ -179,8 +176,10 @@ TEST_F(ValleyGroundTest, WhatIsDrawnIsWhatTheHeroStandsOn) {
         // How steep the cliffs get here, seen on the drawn ground a tenth apart.
         float beside = 0;
         std::string other;
-        if (m_drawn.top(x, z - 0.1f, ownShapes, beside, other)) steepest = std::max(steepest, std::fabs(beside - drawn) / 0.1f);
-        if (m_drawn.top(x + 0.1f, z, ownShapes, beside, other)) steepest = std::max(steepest, std::fabs(beside - drawn) / 0.1f);
+        if (m_drawn.top(x, z - 0.1f, ownShapes, beside, other))
+          steepest = std::max(steepest, std::fabs(beside - drawn) / 0.1f);
+        if (m_drawn.top(x + 0.1f, z, ownShapes, beside, other))
+          steepest = std::max(steepest, std::fabs(beside - drawn) / 0.1f);
       }
     EXPECT_GT(samples, 500);
     EXPECT_EQ(mismatches, 0) << "first: " << first;
@@ -195,8 +194,8 @@ TEST_F(ValleyGroundTest, WhatIsDrawnIsWhatTheHeroStandsOn) {
 TEST_F(ValleyGroundTest, PathsLieOnTheGround) {
   const struct {
     float ax, az, bx, bz;
-  } paths[] = {{-10, 2, -10, -6}, {-10, -6, 0, -26}, {-10, -6, 18, -20}, {0, -10, 25, -14},
-               {35.5f, -14, 44, -14}, {-10, 3, 22, 8},  {0, -37, 0, -49},   {0, -50.6f, 0, -57}};
+  } paths[] = {{-10, 2, -10, -6},     {-10, -6, 0, -26}, {-10, -6, 18, -20}, {0, -10, 25, -14},
+               {35.5f, -14, 44, -14}, {-10, 3, 22, 8},   {0, -37, 0, -49},   {0, -50.6f, 0, -57}};
   int samples = 0;
   for (const auto& p : paths) {
     const float length = std::hypot(p.bx - p.ax, p.bz - p.az);
@@ -204,7 +203,8 @@ TEST_F(ValleyGroundTest, PathsLieOnTheGround) {
       const float x = p.ax + (p.bx - p.ax) * s / length + 0.0123f, z = p.az + (p.bz - p.az) * s / length + 0.0171f;
       float drawn = 0, held = 0;
       std::string material;
-      ASSERT_TRUE(m_drawn.top(x, z, {"bark", "leaves", "lantern", "lanternpost", "thatch"}, drawn, material)) << x << ", " << z;
+      ASSERT_TRUE(m_drawn.top(x, z, {"bark", "leaves", "lantern", "lanternpost", "thatch"}, drawn, material))
+          << x << ", " << z;
       // The hut's floor, the bridge and the steps carry a path across what they span.
       if (material == "wood" || material == "stone") continue;
       ++samples;

@@ -94,7 +94,8 @@ void cLevelMesh::terrain(float minX, float minZ, int cellsX, int cellsZ, float c
   std::vector<char> fine(static_cast<size_t>(cellsX) * cellsZ, 0);
   if (detailed)
     for (int j = 0; j < cellsZ; ++j)
-      for (int i = 0; i < cellsX; ++i) fine[static_cast<size_t>(j) * cellsX + i] = detailed(minX + i * cell, minZ + j * cell, cell);
+      for (int i = 0; i < cellsX; ++i)
+        fine[static_cast<size_t>(j) * cellsX + i] = detailed(minX + i * cell, minZ + j * cell, cell);
   auto isFine = [&](int i, int j) {
     return i >= 0 && j >= 0 && i < cellsX && j < cellsZ && fine[static_cast<size_t>(j) * cellsX + i];
   };
