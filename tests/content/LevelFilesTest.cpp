@@ -44,7 +44,9 @@ bool readEnvironmentMeshes(const std::vector<uint8_t>& b, const sEnvCase& c, cMo
   const uint32_t count = static_cast<uint32_t>(c.meshes);
   for (int k = 0; k < 4; ++k) cpm.push_back(static_cast<uint8_t>(count >> (8 * k)));
   cpm.insert(cpm.end(), b.begin() + at, b.end());
-  const std::string path = std::string(::testing::TempDir()) + c.file + "_env.cpm";
+  // A file of each test's own: ctest runs the tests of this file side by side.
+  const std::string path = std::string(::testing::TempDir()) + c.file + "_" +
+                           ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_env.cpm";
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(cpm.data()), cpm.size());
   return model.readCPM(path.c_str()) == 0 && model.meshCount() == static_cast<int>(c.meshes);
 }

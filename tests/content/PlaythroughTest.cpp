@@ -191,6 +191,10 @@ TEST_F(PlaythroughTest, FromTheHutToTheMoonstoneAndHome) {
   const std::string quest = talk(0);
   EXPECT_NE(quest.find("Moonstone"), std::string::npos);
   EXPECT_NE(quest.find("anna"), std::string::npos);
+  // The valley lies under the moon: the greeting is the night's, not the morning's.
+  EXPECT_NE(quest.find("Good evening"), std::string::npos) << quest;
+  for (const char* daytime : {"morning", "Morning", "awake at last", "today"})
+    EXPECT_EQ(quest.find(daytime), std::string::npos) << daytime << " in: " << quest;
   EXPECT_EQ(m_state, GS_PLAYING);
   EXPECT_EQ(count("pistol"), 13) << "the pistol's entry counts itself and its twelve bullets";
   EXPECT_EQ(game()->globals().value(game()->globalSlot("quest")), 1);
@@ -346,7 +350,7 @@ TEST_F(PlaythroughTest, TurningTheElderDownLeavesTheQuestForLater) {
   frame();
   use("elder");
   const std::string refused = talk(1);
-  EXPECT_NE(refused.find("rest a while"), std::string::npos);
+  EXPECT_NE(refused.find("sleep on it"), std::string::npos);
   EXPECT_EQ(m_state, GS_PLAYING);
   EXPECT_EQ(count("pistol"), 0);
   EXPECT_EQ(game()->globals().value(game()->globalSlot("quest")), 0);
@@ -377,7 +381,7 @@ TEST_F(PlaythroughTest, TheEldersQuestionAnswersAndThanksCanBeRead) {
   // The menu's page: two answers, each alone on its line, and nothing else.
   std::vector<int> lines;
   for (const auto& row : m_canvas.rows) lines.push_back(row.first);
-  EXPECT_EQ(m_canvas.shown, " I will bring the Moonstone back. Not today, old man.") << m_canvas.shown;
+  EXPECT_EQ(m_canvas.shown, " I will bring the Moonstone back. Not tonight, old man.") << m_canvas.shown;
   std::sort(lines.begin(), lines.end());
   lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
   EXPECT_EQ(lines.size(), 2u) << m_canvas.shown;

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The valley at night, as a player sees it: from the hut door the moon stands in a dark sky over
 # a landscape the moon lights (the path, the people and the panel still plain to see); looking
-# up from the meadow in first person the top of the picture is dark sky; by the lake and on the
-# plateau; the gate swings open over several frames when the key turns; the ruins at dusk.
+# up from the meadow in first person the top of the picture is dark sky; by the lake, up the
+# ravine from the bridge, along the path to the steps and on the plateau; the gate swings open
+# over several frames when the key turns; the ruins at dusk.
 source "$(dirname "$0")/lib.bash"
 
 state_is() { [ "$(drive show | sed -n "s/.*'state': \(-\?[0-9]*\).*/\1/p")" = "$1" ]; }
@@ -74,6 +75,13 @@ for _ in 1 2 3; do
 done
 drive wait-view third 1 || fail "V did not switch back to the third-person view"
 
+# Along the path from the fire towards the steps, the plateau's cliff with its ledges either
+# side of them.
+drive route -10 -5 || fail "could not reach the path"
+drive face 0 -26 || fail "could not turn along the path"
+drive wait-frames 10 || fail "the game stopped drawing"
+screenshot path
+
 # East along the valley: the moon stands low over the lake in a dark sky band.
 drive route -10 -4 4 -6 || fail "could not walk into the valley"
 drive face 30 -8 || fail "could not turn the camera east"
@@ -91,8 +99,16 @@ drive face 42 14 || fail "could not turn to the lake"
 drive wait-frames 10 || fail "the game stopped drawing"
 screenshot lake
 
+# From the middle of the bridge up the ravine: its faces and ledges fall away to the stream at
+# its bottom.
+drive route 22 -14 30 -14 || fail "lost on the way to the bridge"
+drive face 30 -30 || fail "could not turn up the ravine"
+drive wait-frames 10 || fail "the game stopped drawing"
+screenshot ravine
+[ "$(deviation ravine.png 800x200+0+200)" -gt 8 ] || fail "the ravine shows no shape"
+
 # Over the bridge to the chest: its lid opens.
-drive route 22 -14 36 -14 || fail "lost on the way to the chest"
+drive route 36 -14 || fail "lost on the way to the chest"
 drive push 38 -14 8 || fail "could not reach the chest"
 drive face 38 -14 || true
 drive wait-frames 10 || fail "the game stopped drawing"

@@ -67,7 +67,10 @@ refused() {
   [ "$rc" -eq 1 ] || fail "$file: exit code $rc, not 1"
   error_rows | grep -qF "Demo $file refused: $reason" || fail "$file: no row saying it was refused ($reason)"
 }
-sed '0,/^16 /s//17 /' demos/valley.dem >damaged.dem
+# One frame a millisecond longer: the first that carries input, whatever the recording machine's
+# frame times were.
+awk '!done && /^chunk frames / { inside = 1 } inside && !done && /^[0-9]+ / { sub(/^[0-9]+/, $1 + 1); done = 1 } { print }' \
+  demos/valley.dem >damaged.dem
 cmp -s damaged.dem demos/valley.dem && fail "could not damage the demo"
 refused damaged.dem "its check word does not match"
 sed '1s/DEMO 1$/DEMO 7/' demos/valley.dem >newer.dem

@@ -17,6 +17,7 @@
 #include "LevelTextures.h"
 #include "Random.h"
 #include "SkyLayout.h"
+#include "ValleyGround.h"
 
 namespace {
 
@@ -107,91 +108,16 @@ bool bakeLightMap(const sContext& ctx, const std::string& name, const cLevelMesh
   return writeTga(ctx.out("levels/" + name + "_light.tga"), canvas, false);
 }
 
-float smoothstep(float a, float b, float x) {
-  const float t = std::min(1.0f, std::max(0.0f, (x - a) / (b - a)));
-  return t * t * (3 - 2 * t);
-}
-
-float distanceToSegment2(float px, float pz, float ax, float az, float bx, float bz) {
-  const float dx = bx - ax, dz = bz - az;
-  const float t = std::min(1.0f, std::max(0.0f, ((px - ax) * dx + (pz - az) * dz) / (dx * dx + dz * dz)));
-  return std::hypot(px - ax - t * dx, pz - az - t * dz);
-}
-
-// Heightfield terrain from a height function and a material chooser, in cells of `cell` units.
-void terrain(cLevelMesh& mesh, float minX, float minZ, int cellsX, int cellsZ, float cell,
-             const std::function<float(float, float)>& height,
-             const std::function<std::string(float, float, float)>& material) {
-  for (int j = 0; j < cellsZ; ++j)
-    for (int i = 0; i < cellsX; ++i) {
-      const float x0 = minX + i * cell, z0 = minZ + j * cell, x1 = x0 + cell, z1 = z0 + cell;
-      const sV3 a = v3(x0, height(x0, z0), z0), b = v3(x0, height(x0, z1), z1), c = v3(x1, height(x1, z1), z1),
-                d = v3(x1, height(x1, z0), z0);
-      const sV3 n = normalised(cross(b - a, c - a) + cross(c - a, d - a));
-      const std::string m = material((x0 + x1) / 2, (z0 + z1) / 2, n.y);
-      mesh.quad(m, a, b, c, d, 4.0f);
-    }
-}
-
 // ---- the valley ----
 
-struct sPath {
-  float ax, az, bx, bz;
-};
-const sPath VALLEY_PATHS[] = {
-    {-10, 3, -10, -6}, {-10, -6, 0, -26}, {-10, -6, 18, -20}, {0, -10, 25, -14},
-    {35, -14, 44, -14}, {-10, 3, 22, 8},   {0, -37, 0, -49},  {0, -50, 0, -58},
-};
-constexpr float LAKE_X = 42, LAKE_Z = 14, LAKE_R = 20;
 // The fire burns on the meadow before the hut door, west of the path; the level script's
 // fire object stands here too.
 constexpr float VALLEY_FIRE_X = skyLayout::VALLEY_FIRE[0], VALLEY_FIRE_Z = skyLayout::VALLEY_FIRE[2];
 // Lanterns on posts: by the hut door, at both ends of the bridge and either side of the gate.
 const float VALLEY_LANTERNS[][3] = {{-8.2f, 2.2f, 3.4f}, {24.6f, 2.0f, -16.2f}, {35.4f, 2.0f, -11.8f},
                                     {-3.2f, 5.2f, -48.6f}, {3.2f, 5.2f, -48.6f}};
-constexpr float PLATEAU = 3;
-
-float valleyPathDistance(float x, float z) {
-  float d = 1e9f;
-  for (const sPath& p : VALLEY_PATHS) d = std::min(d, distanceToSegment2(x, z, p.ax, p.az, p.bx, p.bz));
-  return d;
-}
-
-float valleyHeight(float x, float z) {
-  float h = 0;
-  // The plateau behind a cliff, with a ramp up its east end.
-  float plateau = PLATEAU * smoothstep(-34.5f, -36.0f, z);
-  const float ramp = PLATEAU * smoothstep(-22, -36, z) * (1 - smoothstep(22, 23.5f, x)) * smoothstep(14.5f, 16, x);
-  plateau = std::max(plateau, ramp);
-  h += plateau;
-  // A steep rocky mound in the west and a gentle hill in the south-west.
-  const float mound = std::hypot(x + 40, z + 8);
-  h += std::max(0.0f, 10 * (1 - mound / 6.5f));
-  h += 4 * std::exp(-((x + 30) * (x + 30) + (z - 30) * (z - 30)) / 120.0f);
-  // The dry ravine that runs into the lake under the bridge.
-  if (z > -34 && z < 4) {
-    const float across = std::fabs(x - 30);
-    const float depth = 2.5f * (1 - smoothstep(1.8f, 4.5f, across)) * smoothstep(-34, -30, z);
-    h -= depth;
-  }
-  // The lake's bowl.
-  const float dl = std::hypot(x - LAKE_X, z - LAKE_Z);
-  if (dl < LAKE_R) h = std::min(h, -3.0f * (1 - (dl / LAKE_R) * (dl / LAKE_R)));
-  // The rim: too steep to climb.
-  const float r = std::max(std::fabs(x), std::fabs(z));
-  if (r > 62) h += std::min(r - 62, 4.0f) * 2.4f + std::max(0.0f, r - 66) * 0.3f;
-  if (valleyPathDistance(x, z) < 1.6f && h > -0.2f && h < PLATEAU + 0.01f) h -= 0.04f;
-  return h;
-}
-
-std::string valleyMaterial(float x, float z, float ny) {
-  if (ny < 0.8f) return "rock";
-  const float h = valleyHeight(x, z);
-  if (valleyPathDistance(x, z) < 1.6f && h > -0.3f) return "dirt";
-  const float dl = std::hypot(x - LAKE_X, z - LAKE_Z);
-  if (dl < LAKE_R + 3 && h < 0.2f) return "sand";
-  return "grass";
-}
+using valleyGround::PLATEAU;
+float valleyHeight(float x, float z) { return valleyGround::height(x, z); }
 
 // A smooth stone or leafy blob: a finer sphere than a boulder, its surface swelling gently.
 void roundedBlob(cLevelMesh& mesh, const std::string& material, sV3 centre, sV3 radii, uint64_t seed) {
@@ -251,38 +177,16 @@ void tree(cLevelMesh& mesh, cLevelMesh& collision, sLighting& l, float x, float 
   }
 }
 
-// Rock that breaks the plateau's cliff and the valley's rim into ledges and outcrops: rounded
-// slabs set into the slopes, for the eye only (the slopes themselves still hold the hero back).
-void ledges(cLevelMesh& mesh) {
-  cRandom rng(71);
-  for (float x = -60; x <= 60; x += 3.2f) {
-    const bool steps = x > -4.5f && x < 4.5f, ramp = x > 13 && x < 25;
-    if (steps || ramp) continue;
-    for (int k = 0; k < 2; ++k) {
-      const float y = k == 0 ? 0.9f : 2.3f, z = -35.9f + 0.25f * k;
-      const sV3 radii = v3(rng.range(1.6f, 2.3f), rng.range(0.45f, 0.7f), 0.8f);
-      mesh.boulder("boulder", v3(x + rng.range(-0.6f, 0.6f), y, z), radii, 400 + static_cast<uint64_t>(x * 10) + k);
-    }
-  }
-  // The rim: along each side, where the ground climbs out of the valley.
-  for (int side = 0; side < 4; ++side)
-    for (float t = -58; t <= 58; t += 5.5f) {
-      const float along = t + rng.range(-1, 1), out = 63.5f + rng.range(0, 1.5f);
-      const float x = side == 0 ? along : side == 1 ? along : side == 2 ? out : -out;
-      const float z = side == 0 ? out : side == 1 ? -out : along;
-      const sV3 radii = v3(rng.range(2.2f, 3.4f), rng.range(0.9f, 1.6f), rng.range(2.2f, 3.4f));
-      roundedBlob(mesh, "boulder", v3(x, valleyHeight(x, z) - 0.3f, z), radii, 500 + side * 40 + static_cast<uint64_t>(t + 60));
-    }
-}
-
 // The stream at the bottom of the ravine, running north to south into the lake: a ribbon of
-// water just above the ground, wider where the ravine opens.
+// water just above the ravine's narrow bottom, wider where the ravine opens, in half-unit
+// pieces so that it lies along the ground as it falls from the foot of the cliff.
 void stream(cLevelMesh& mesh) {
-  for (float z = -31; z < 3.5f; z += 1) {
-    const float w0 = 0.7f + 0.02f * (z + 31), w1 = 0.7f + 0.02f * (z + 32);
-    const float x0 = 30 + 0.3f * std::sin(z * 0.35f), x1 = 30 + 0.3f * std::sin((z + 1) * 0.35f);
-    auto at = [&](float x, float zz) { return v3(x, valleyHeight(x, zz) + 0.06f, zz); };
-    mesh.quad("stream", at(x0 - w0, z), at(x1 - w1, z + 1), at(x1 + w1, z + 1), at(x0 + w0, z), 2.0f);
+  constexpr float STEP = 0.5f;
+  for (float z = -31; z < 0; z += STEP) {
+    const float w0 = 0.55f + 0.01f * (z + 31), w1 = 0.55f + 0.01f * (z + STEP + 31);
+    const float x0 = valleyGround::ravineCentre(z), x1 = valleyGround::ravineCentre(z + STEP);
+    auto at = [&](float x, float zz) { return v3(x, valleyHeight(x, zz) + 0.07f, zz); };
+    mesh.quad("stream", at(x0 - w0, z), at(x1 - w1, z + STEP), at(x1 + w1, z + STEP), at(x0 + w0, z), 2.0f);
   }
 }
 
@@ -365,7 +269,7 @@ bool makeValley(const sContext& ctx) {
   l.skyColour = {0.15f, 0.19f, 0.3f, 1};
   l.lights.push_back(sPointLight{v3(VALLEY_FIRE_X, 0.8f, VALLEY_FIRE_Z), rgba(255, 140, 50), 9});
   for (const auto& at : VALLEY_LANTERNS) l.lights.push_back(sPointLight{v3(at[0], at[1], at[2]), rgba(230, 150, 70), 6});
-  terrain(mesh, -80, -80, 80, 80, 2.0f, valleyHeight, valleyMaterial);
+  mesh.terrain(-80, -80, 80, 80, 2.0f, valleyGround::height, valleyGround::material, valleyGround::needsDetail);
   hut(mesh, l);
   bridge(mesh, l);
   lanternsAndFirePit(mesh);
@@ -383,16 +287,16 @@ bool makeValley(const sContext& ctx) {
   mesh.box("rock", v3(-6, PLATEAU + 4, -64), v3(6, PLATEAU + 7, -58), 3.0f);
   mesh.box("rock", v3(-6, PLATEAU - 0.5f, -66), v3(6, PLATEAU + 7, -64), 3.0f, 1u << 3);
   boxOccluder(l, v3(-6, PLATEAU, -66), v3(6, PLATEAU + 7, -58));
-  // What the hero bumps into beside the drawn shapes: the rim's walls, and the trees and
-  // stones as the simple shapes they always were.
+  // What the hero bumps into beside the drawn shapes: the stones as they are drawn, the trees as
+  // a trunk and a ball, and past the rim's cliffs, out of every reach, the edge of the world.
   cLevelMesh walls(-80, -80, 160);
   const float rocks[][4] = {{-20, -12, 1.6f, 1}, {6, 12, 1.2f, 2}, {-35, 12, 2.0f, 3}, {20, 30, 1.4f, 4},
                             {50, -30, 2.4f, 5},  {-5, -45, 1.3f, 6}, {14, -44, 1.8f, 7}, {26, 22, 1.1f, 8}};
   for (const auto& r : rocks) {
     const sV3 c = v3(r[0], valleyHeight(r[0], r[1]) + r[2] * 0.4f, r[1]);
     const sV3 radii = v3(r[2], r[2] * 0.75f, r[2] * 1.1f);
-    walls.boulder("edge", c, radii, static_cast<uint64_t>(r[3]));
     roundedBlob(mesh, "boulder", c, radii * 0.97f, static_cast<uint64_t>(r[3]));
+    roundedBlob(walls, "edge", c, radii * 0.97f, static_cast<uint64_t>(r[3]));
     l.occluders.push_back(sOccluder{c - radii * 0.85f, c + radii * 0.85f, true});
   }
   const float trees[][3] = {{-24, -2, 1.0f}, {-18, 16, 1.2f}, {8, 24, 0.9f}, {-45, 30, 1.1f},
@@ -400,7 +304,6 @@ bool makeValley(const sContext& ctx) {
   for (size_t i = 0; i < sizeof trees / sizeof trees[0]; ++i)
     tree(mesh, walls, l, trees[i][0], trees[i][1], trees[i][2], 200 + i);
   stream(mesh);
-  ledges(mesh);
   for (const char* looks : {"bark", "leaves", "boulder", "stream"}) mesh.group(looks).solid = false;
   mesh.separateFaceCounts(v3(-70, -1, -70));
 
@@ -434,7 +337,7 @@ bool makeRuins(const sContext& ctx) {
     mesh.box(material, lo, hi, 3.0f, 1u << 3);
     boxOccluder(l, lo, hi);
   };
-  terrain(mesh, -40, -40, 40, 40, 2.0f, [](float, float) { return 0.0f; },
+  mesh.terrain(-40, -40, 40, 40, 2.0f, [](float, float) { return 0.0f; },
           [](float x, float z, float) {
             const float n = tilingNoise(x * 0.15f + 40, z * 0.15f + 40, 1000, 5);
             return std::string(n > 0.68f ? "gravel" : "flagstone");
@@ -501,7 +404,7 @@ bool makeIntro(const sContext& ctx) {
   l.ambient = 1.0f;
   l.skyColour = {0.24f, 0.29f, 0.42f, 1};
   l.ground = introHeight;
-  terrain(mesh, -30, -30, 30, 30, 2.0f, introHeight,
+  mesh.terrain(-30, -30, 30, 30, 2.0f, introHeight,
           [](float, float, float ny) { return std::string(ny < 0.85f ? "rock" : "grass"); });
   // A ring of standing stones round an altar on the hill top.
   for (int k = 0; k < 8; ++k) {

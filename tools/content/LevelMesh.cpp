@@ -89,6 +89,59 @@ void cLevelMesh::boulder(const std::string& material, sV3 centre, sV3 radii, uin
     }
 }
 
+void cLevelMesh::terrain(float minX, float minZ, int cellsX, int cellsZ, float cell, const tHeight& height,
+                         const tMaterial& material, const tDetail& detailed) {
+  std::vector<char> fine(static_cast<size_t>(cellsX) * cellsZ, 0);
+  if (detailed)
+    for (int j = 0; j < cellsZ; ++j)
+      for (int i = 0; i < cellsX; ++i)
+        fine[static_cast<size_t>(j) * cellsX + i] = detailed(minX + i * cell, minZ + j * cell, cell);
+  auto isFine = [&](int i, int j) {
+    return i >= 0 && j >= 0 && i < cellsX && j < cellsZ && fine[static_cast<size_t>(j) * cellsX + i];
+  };
+  auto at = [&](float x, float z) { return v3(x, height(x, z), z); };
+  auto piece = [&](sV3 a, sV3 b, sV3 c, sV3 d) {
+    const sV3 n = normalised(cross(b - a, c - a) + cross(c - a, d - a));
+    quad(material((a.x + c.x) / 2, (a.z + c.z) / 2, n.y), a, b, c, d, 4.0f);
+  };
+  const float sub = cell / SUBCELLS;
+  for (int j = 0; j < cellsZ; ++j)
+    for (int i = 0; i < cellsX; ++i) {
+      const float x0 = minX + i * cell, z0 = minZ + j * cell, x1 = x0 + cell, z1 = z0 + cell;
+      if (isFine(i, j)) {
+        for (int b = 0; b < SUBCELLS; ++b)
+          for (int a = 0; a < SUBCELLS; ++a) {
+            const float u0 = x0 + a * sub, w0 = z0 + b * sub, u1 = u0 + sub, w1 = w0 + sub;
+            piece(at(u0, w0), at(u0, w1), at(u1, w1), at(u1, w0));
+          }
+        continue;
+      }
+      // The edges in the order a (x0, z0), b (x0, z1), c (x1, z1), d (x1, z0): counter-clockwise
+      // seen from above, each shared with the cell west, south, east and north of this one.
+      const bool split[4] = {isFine(i - 1, j), isFine(i, j + 1), isFine(i + 1, j), isFine(i, j - 1)};
+      if (!split[0] && !split[1] && !split[2] && !split[3]) {
+        piece(at(x0, z0), at(x0, z1), at(x1, z1), at(x1, z0));
+        continue;
+      }
+      const float corners[5][2] = {{x0, z0}, {x0, z1}, {x1, z1}, {x1, z0}, {x0, z0}};
+      std::vector<sV3> rim;
+      for (int e = 0; e < 4; ++e) {
+        const int steps = split[e] ? SUBCELLS : 1;
+        for (int s = 0; s < steps; ++s) {
+          const float k = static_cast<float>(s) / steps;
+          rim.push_back(at(corners[e][0] + (corners[e + 1][0] - corners[e][0]) * k,
+                           corners[e][1] + (corners[e + 1][1] - corners[e][1]) * k));
+        }
+      }
+      const sV3 centre = at((x0 + x1) / 2, (z0 + z1) / 2);
+      for (size_t k = 0; k < rim.size(); ++k) {
+        const sV3 p = rim[k], q = rim[(k + 1) % rim.size()];
+        const sV3 n = normalised(cross(p - centre, q - centre));
+        triangle(material((centre.x + p.x + q.x) / 3, (centre.z + p.z + q.z) / 3, n.y), centre, p, q, 4.0f);
+      }
+    }
+}
+
 void cLevelMesh::separateFaceCounts(sV3 hidden) {
   std::set<int> seen;
   for (sLevelGroup& g : m_groups) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -31,6 +32,18 @@ class cLevelMesh {
   void box(const std::string& material, sV3 lo, sV3 hi, float tile, unsigned skip = 0);
   // A lumpy boulder around a centre.
   void boulder(const std::string& material, sV3 centre, sV3 radii, uint64_t seed);
+
+  typedef std::function<float(float x, float z)> tHeight;
+  typedef std::function<std::string(float x, float z, float normalY)> tMaterial;
+  // Where the ground has shape finer than a cell: given the cell's corner and size.
+  typedef std::function<bool(float x0, float z0, float cell)> tDetail;
+  // Heightfield ground in cells of `cell` units. A cell the detail test picks is cut into
+  // SUBCELLS x SUBCELLS, so that ledges and the edges of paths keep their shape; a plain
+  // cell beside it takes the finer points of the shared edge into a fan round its centre, so
+  // the ground has no cracks. Each piece takes its material from its middle and slope.
+  static constexpr int SUBCELLS = 4;
+  void terrain(float minX, float minZ, int cellsX, int cellsZ, float cell, const tHeight& height,
+               const tMaterial& material, const tDetail& detailed = tDetail());
 
   // Light map coordinates of a world point.
   void mapCoordinates(sV3 p, float& u, float& v) const;
