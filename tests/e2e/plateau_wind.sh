@@ -95,6 +95,9 @@ for heard, z in starts:
         # The play that starts in the frame the level loads sounds at full strength wherever
         # the hero stands; it says nothing of the wind's place.
         continue
+    if heard > left - 1.5:
+        # The stay (and the capture soon after it) ends within the second that is searched.
+        continue
     at, correlation, gain = search(heard)
     where = "plateau" if arrived - 0.5 <= heard <= left else "meadow" if heard <= crossed else "on the way"
     print("wind started at %.2fs (seen at %.2fs, hero at %s, %s): correlation %.2f, gain %.3f"
