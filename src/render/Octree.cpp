@@ -196,7 +196,6 @@ struct cOctree::cFaceSet {
 
 cOctreeNode::~cOctreeNode() {
   if (!haveWindow()) return;
-  if (displayList > 0) glDeleteLists(static_cast<GLuint>(displayList), 1);
   for (const cOctreePiece& piece : pieces) glDeleteLists(piece.list, 1);
 }
 

@@ -24,7 +24,7 @@ class cDrawnFaces;
 // cleared. A leaf is visited once per query, so no model is listed twice.
 typedef std::vector<const cModel*> cModelList;
 
-// A part of a leaf's drawing: one display list and the box round the faces it draws. Pieces
+// One mesh of a leaf's drawing: its display list and the box round the faces it draws. Pieces
 // of all visible leaves are drawn nearest first, so that the depth test rejects hidden
 // surfaces before they are shaded.
 struct cOctreePiece {
@@ -49,9 +49,7 @@ struct cOctreeNode {
   std::unique_ptr<cModel> geometry;
   std::unique_ptr<cOctreeNode> children[CHILDREN];
   cOctree* owner = nullptr;
-  // A leaf read or built with a window open draws through its pieces; displayList stays -1
-  // then, and is the leaf's one list only where its faces could not be cut into pieces.
-  int displayList = -1;
+  // A leaf read or built with a window open draws through one piece per mesh.
   std::vector<cOctreePiece> pieces;
   // Box round the faces this node's lists draw (a face kept by several leaves is drawn by the
   // first of them only); drawing culls by it. Empty while nothing is drawn below the node.
@@ -64,7 +62,7 @@ struct cOctreeNode {
   cOctreeNode& operator=(const cOctreeNode&) = delete;
 };
 
-// The static geometry of a level cut into cubes: drawn leaf by leaf from display lists with
+// The static geometry of a level cut into cubes: drawn mesh by mesh from display lists with
 // frustum culling, and asked by the collision code which leaves lie near a shape.
 class cOctree {
  public:
@@ -102,7 +100,7 @@ class cOctree {
   // Node records only: the caller writes the material table first.
   void write(cByteWriter& out, const cMaterialTable& table) const;
   // Material table, then the node records. With drawable set the table's textures are loaded and
-  // every leaf gets its display list; the collision tree needs neither. 0, or -1 with a log row
+  // every leaf mesh gets its display list; the collision tree needs neither. 0, or -1 with a log row
   // for a record that is unknown or cut short (the tree keeps what was read before it).
   int read(cByteReader& in, cMaterialTable& table, const char* fileName, bool drawable = true);
   // A whole octree file: the material table of every leaf mesh followed by the node records.

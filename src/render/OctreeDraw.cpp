@@ -1,3 +1,5 @@
+#include "render/Octree.h"
+
 #include <GL/gl.h>
 #include <SDL.h>
 
@@ -9,7 +11,6 @@
 
 #include "render/Frustum.h"
 #include "render/Model.h"
-#include "render/Octree.h"
 #include "render/Renderer.h"
 
 // The drawing side of the level octree: display lists made once the tree is read or built,
@@ -107,57 +108,7 @@ cMesh firstDrawnFaces(const cMesh& mesh, cDrawnFaces& drawn) {
 }
 
 
-// Each leaf mesh is cut this many times more into octants of its faces' box, so that the
-// pieces are small enough for their order to tell near from far.
-constexpr int PIECE_SPLITS = 1;
-// Fewer faces than this are not cut further: a list call costs more than the shading it saves.
-constexpr size_t MIN_PIECE_FACES = 24;
-
 bool haveWindow() { return SDL_WasInit(SDL_INIT_VIDEO) != 0 && cRenderer::instance()->hasWindow(); }
-
-cVector3 faceCentre(const cMesh& mesh, size_t face) {
-  const cVector3& a = mesh.vertices[mesh.faces[face * 3]];
-  const cVector3& b = mesh.vertices[mesh.faces[face * 3 + 1]];
-  const cVector3& c = mesh.vertices[mesh.faces[face * 3 + 2]];
-  return cVector3((a.x + b.x + c.x) / 3.0f, (a.y + b.y + c.y) / 3.0f, (a.z + b.z + c.z) / 3.0f);
-}
-
-// The same mesh with only the listed faces (all arrays but the face lists are kept whole).
-cMesh withFaces(const cMesh& mesh, const std::vector<uint32_t>& faceList) {
-  cMesh part = mesh;
-  part.faces.clear();
-  part.faceTexCoords.clear();
-  part.faceLayer2.clear();
-  const bool texCoordsPerCorner = mesh.faceTexCoords.size() == mesh.faces.size();
-  const bool layer2PerCorner = mesh.faceLayer2.size() == mesh.faces.size();
-  for (const uint32_t f : faceList) {
-    for (size_t c = static_cast<size_t>(f) * 3; c < static_cast<size_t>(f) * 3 + 3; ++c) {
-      part.faces.push_back(mesh.faces[c]);
-      if (texCoordsPerCorner) part.faceTexCoords.push_back(mesh.faceTexCoords[c]);
-      if (layer2PerCorner) part.faceLayer2.push_back(mesh.faceLayer2[c]);
-    }
-  }
-  return part;
-}
-
-// Cuts the faces into the octants round the centre of their box, `splits` times over; each
-// group that is left is one piece's faces.
-void cutFaces(const cMesh& mesh, std::vector<uint32_t> faceList, int splits, std::vector<std::vector<uint32_t>>& out) {
-  if (faceList.empty()) return;
-  if (splits <= 0 || faceList.size() < MIN_PIECE_FACES * 2) {
-    out.push_back(std::move(faceList));
-    return;
-  }
-  cVector3 lo(INFINITY, INFINITY, INFINITY), hi(-INFINITY, -INFINITY, -INFINITY);
-  for (const uint32_t f : faceList) growBox(lo, hi, faceCentre(mesh, f));
-  const cVector3 mid((lo.x + hi.x) / 2.0f, (lo.y + hi.y) / 2.0f, (lo.z + hi.z) / 2.0f);
-  std::vector<uint32_t> octants[cOctreeNode::CHILDREN];
-  for (const uint32_t f : faceList) {
-    const cVector3 c = faceCentre(mesh, f);
-    octants[(c.z < mid.z ? 1 : 0) | (c.x < mid.x ? 2 : 0) | (c.y < mid.y ? 4 : 0)].push_back(f);
-  }
-  for (auto& octant : octants) cutFaces(mesh, std::move(octant), splits - 1, out);
-}
 
 bool boxesTouch(const cOctreePiece& a, const cOctreePiece& b, float margin) {
   return a.lo.x <= b.hi.x + margin && b.lo.x <= a.hi.x + margin && a.lo.y <= b.hi.y + margin &&
@@ -220,38 +171,22 @@ void cOctree::makeDisplayLists(cOctreeNode& node, cDrawnFaces& drawn) {
 }
 
 void cOctree::makePieces(cOctreeNode& node, const cModel& firsts) {
-  for (const cMesh& mesh : firsts.meshes) {
-    const bool aligned = mesh.faces.size() % 3 == 0 &&
-                         std::all_of(mesh.faces.begin(), mesh.faces.end(), [&mesh](uint32_t v) { return v < mesh.vertices.size(); });
-    if (!aligned) {
-      // Faces that do not line up are left to the immediate path whole, as one list.
-      for (const cOctreePiece& piece : node.pieces) glDeleteLists(piece.list, 1);
-      node.pieces.clear();
-      node.displayList = static_cast<int>(firsts.buildDisplayList());
-      return;
-    }
-  }
   std::vector<size_t> meshOf;
   for (size_t m = 0; m < firsts.meshes.size(); ++m) {
-    const cMesh& mesh = firsts.meshes[m];
-    std::vector<uint32_t> all(mesh.faces.size() / 3);
-    for (size_t f = 0; f < all.size(); ++f) all[f] = static_cast<uint32_t>(f);
-    std::vector<std::vector<uint32_t>> groups;
-    cutFaces(mesh, std::move(all), PIECE_SPLITS, groups);
-    for (const auto& group : groups) {
-      cModel one;
-      one.meshes.push_back(withFaces(mesh, group));
-      cOctreePiece piece;
-      piece.lo = cVector3(INFINITY, INFINITY, INFINITY);
-      piece.hi = cVector3(-INFINITY, -INFINITY, -INFINITY);
-      for (const uint32_t v : one.meshes[0].faces) growBox(piece.lo, piece.hi, mesh.vertices[v]);
-      piece.centre = cVector3((piece.lo.x + piece.hi.x) / 2.0f, (piece.lo.y + piece.hi.y) / 2.0f,
-                              (piece.lo.z + piece.hi.z) / 2.0f);
-      piece.list = one.buildDisplayList();
-      if (piece.list == 0) continue;
-      node.pieces.push_back(piece);
-      meshOf.push_back(m);
-    }
+    cModel one;
+    one.meshes.push_back(firsts.meshes[m]);
+    cOctreePiece piece;
+    piece.lo = cVector3(INFINITY, INFINITY, INFINITY);
+    piece.hi = cVector3(-INFINITY, -INFINITY, -INFINITY);
+    for (const uint32_t v : one.meshes[0].faces)
+      if (v < one.meshes[0].vertices.size()) growBox(piece.lo, piece.hi, one.meshes[0].vertices[v]);
+    if (piece.lo.x > piece.hi.x) continue;
+    piece.centre = cVector3((piece.lo.x + piece.hi.x) / 2.0f, (piece.lo.y + piece.hi.y) / 2.0f,
+                            (piece.lo.z + piece.hi.z) / 2.0f);
+    piece.list = one.buildDisplayList();
+    if (piece.list == 0) continue;
+    node.pieces.push_back(piece);
+    meshOf.push_back(m);
   }
   orderTouchingPieces(node.pieces, meshOf);
 }
@@ -289,8 +224,6 @@ void cOctree::collectVisible(cOctreeNode& node, bool check) {
       if (child) collectVisible(*child, check);
     return;
   }
-  // A leaf's one list (faces that could not be cut) is drawn at once, before the sorted pieces.
-  if (node.displayList > 0) glCallList(static_cast<GLuint>(node.displayList));
   const cVector3& eye = m_frustum->eye();
   for (cOctreePiece& piece : node.pieces) {
     if (check && m_frustum->testBox(piece.lo, piece.hi) == cFrustum::CUBE_OUTSIDE) continue;
