@@ -27,7 +27,9 @@
 //   taskset -c 0,1 env LP_NUM_THREADS=2 scripts/with-display build/bench/benchmarks
 //     --benchmark_filter=Valley
 // MORROWGLEAM_BENCH_SHOTS=DIR also writes the still pictures of the path (PPM) into DIR, for
-// comparing what is drawn before and after a change.
+// comparing what is drawn before and after a change. MORROWGLEAM_BENCH_PASSES=1 times and
+// counts each drawing step of the frame; with MORROWGLEAM_BENCH_ALONE=1 as well, each step is
+// drawn once more on its own (the alone_ figures) and the pixels the level covers are counted.
 
 namespace {
 
@@ -378,6 +380,8 @@ void BM_ValleyCameraPath(benchmark::State& state) {
     renderer->present();
   }
   g_passes = sPassTimes();
+  for (sAlone& part : g_alone) part.ms = part.kfrag = part.ktriangles = 0;
+  g_levelUncovered = 0;
   g_engineMs = 0;
   g_passes.enabled = std::getenv("MORROWGLEAM_BENCH_PASSES") != nullptr;
   using tClock = std::chrono::steady_clock;
@@ -432,6 +436,7 @@ void BM_ValleyCameraPath(benchmark::State& state) {
   }
   state.counters["engine_ms"] = g_engineMs / static_cast<double>(std::max<int64_t>(1, state.iterations()));
   state.counters["objects"] = static_cast<double>(cObjectManager::instance()->count());
+  g_passes.enabled = false;
   // Its textures and arrays belong to this session's window.
   g_firesCopy.clear();
   g_environmentCopy.reset();
