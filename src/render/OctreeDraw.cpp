@@ -171,6 +171,10 @@ void cOctree::makeDisplayLists(cOctreeNode& node, cDrawnFaces& drawn) {
 }
 
 void cOctree::makePieces(cOctreeNode& node, const cModel& firsts) {
+  // The pieces point at each other, so the vector is filled once and never grown afterwards.
+  for (const cOctreePiece& piece : node.pieces) glDeleteLists(piece.list, 1);
+  node.pieces.clear();
+  node.pieces.reserve(firsts.meshes.size());
   std::vector<size_t> meshOf;
   for (size_t m = 0; m < firsts.meshes.size(); ++m) {
     cModel one;
