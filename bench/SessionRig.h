@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -30,9 +31,13 @@ class cSessionRig {
     const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
     self[n > 0 ? n : 0] = '\0';
     const std::filesystem::path game = std::filesystem::path(self).parent_path().parent_path() / "game";
-    m_dir = std::filesystem::temp_directory_path() / "morrowgleam-bench-session";
-    std::filesystem::remove_all(m_dir);
-    std::filesystem::create_directories(m_dir);
+    // A folder of this run's own, so that two benchmark runs at once never share one.
+    std::string pattern = (std::filesystem::temp_directory_path() / "morrowgleam-bench-session-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) {
+      std::perror("mkdtemp");
+      std::abort();
+    }
+    m_dir = pattern;
     for (const auto& entry : std::filesystem::directory_iterator(game)) {
       const std::string name = entry.path().filename().string();
       if (name == "players.cfl" || name == "morrowgleam.html" || name == "s_mdl") continue;

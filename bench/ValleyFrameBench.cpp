@@ -17,7 +17,9 @@
 #include "SessionRig.h"
 #include "render/AnimInstance.h"
 #include "render/Frustum.h"
+#include "render/ParticleSystem.h"
 #include "world/AnimatedObject.h"
+#include "world/Environment.h"
 
 // Frames of the valley as a player sees them, in a 1024x768 window, along a scripted camera
 // path over the meadow with the hut, the elder, Mira and the hero in view. Run it on two cores
@@ -25,7 +27,9 @@
 //   taskset -c 0,1 env LP_NUM_THREADS=2 scripts/with-display build/bench/benchmarks
 //     --benchmark_filter=Valley
 // MORROWGLEAM_BENCH_SHOTS=DIR also writes the still pictures of the path (PPM) into DIR, for
-// comparing what is drawn before and after a change.
+// comparing what is drawn before and after a change. MORROWGLEAM_BENCH_PASSES=1 times and
+// counts each drawing step of the frame; with MORROWGLEAM_BENCH_ALONE=1 as well, each step is
+// drawn once more on its own (the alone_ figures) and the pixels the level covers are counted.
 
 namespace {
 
@@ -145,6 +149,19 @@ struct sPassTimes {
   GLuint query = 0;
 };
 sPassTimes g_passes;
+
+// Each drawing step of the frame once more on its own, into cleared buffers with every fragment
+// kept: what it would cost if nothing in front of it hid anything (milliseconds and thousands of
+// fragments per frame). The environment's parts come from a copy of the level's own file.
+struct sAlone {
+  const char* name;
+  double ms = 0, kfrag = 0, ktriangles = 0;
+};
+enum { ALONE_LEVEL, ALONE_LAYERED, ALONE_FLAT, ALONE_WATER, ALONE_FIRES, ALONE_COUNT };
+sAlone g_alone[ALONE_COUNT] = {{"level"}, {"sky"}, {"backdrop"}, {"water"}, {"fires"}};
+double g_levelUncovered = 0;
+std::unique_ptr<cEnvironment> g_environmentCopy;
+std::vector<std::unique_ptr<cFireSystem>> g_firesCopy;
 // Milliseconds of the engine's own steps (animation, objects, collision, events), no GL.
 double g_engineMs = 0;
 
@@ -169,6 +186,84 @@ double finishedSince(std::chrono::steady_clock::time_point& mark) {
   const double ms = std::chrono::duration<double, std::milli>(now - mark).count();
   mark = now;
   return ms;
+}
+
+void drawAlone(int part) {
+  cEnvironment& environment = *g_environmentCopy;
+  switch (part) {
+    case ALONE_LEVEL:
+      cGame::instance()->drawLevel();
+      break;
+    case ALONE_LAYERED:
+      environmentMesh::drawLayeredAdditive(environment.layeredBackdrop);
+      break;
+    case ALONE_FLAT:
+      environment.backdrop.drawArraysFlat();
+      break;
+    case ALONE_WATER:
+      if (!environment.hasWater) break;
+      glEnable(GL_BLEND);
+      environmentMesh::drawVertexColoured(environment.water, environment.waterColours());
+      glDisable(GL_BLEND);
+      break;
+    case ALONE_FIRES:
+      for (auto& fire : g_firesCopy) fire->draw();
+      break;
+  }
+}
+
+void measureAlone() {
+  if (!g_environmentCopy) {
+    g_environmentCopy = std::make_unique<cEnvironment>();
+    g_environmentCopy->load("levels\\valley.env");
+    for (size_t k = 0; k < g_environmentCopy->fires.size(); ++k) {
+      g_firesCopy.push_back(std::make_unique<cFireSystem>(g_environmentCopy->fires[k], static_cast<uint32_t>(k + 1)));
+      for (int i = 0; i < 60; ++i) g_firesCopy.back()->update(1.0f);
+    }
+  }
+  static GLuint primitives = 0;
+  if (!primitives) glGenQueries(1, &primitives);
+  glDepthFunc(GL_ALWAYS);
+  for (int part = 0; part < ALONE_COUNT; ++part) {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glFinish();
+    auto mark = std::chrono::steady_clock::now();
+    beginCount();
+    glBeginQuery(GL_PRIMITIVES_GENERATED, primitives);
+    drawAlone(part);
+    glEndQuery(GL_PRIMITIVES_GENERATED);
+    g_alone[part].kfrag += endCount();
+    g_alone[part].ms += finishedSince(mark);
+    GLuint triangles = 0;
+    glGetQueryObjectuiv(primitives, GL_QUERY_RESULT, &triangles);
+    g_alone[part].ktriangles += triangles / 1000.0;
+  }
+  // The pixels the level covers: those left at the cleared depth after it are counted by a
+  // window-sized quad at the far plane that passes only where the depth is still cleared.
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  glDepthFunc(GL_LEQUAL);
+  drawAlone(ALONE_LEVEL);
+  glDepthFunc(GL_EQUAL);
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glLoadIdentity();
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glLoadIdentity();
+  beginCount();
+  glBegin(GL_QUADS);
+  glVertex3f(-1, -1, 1);
+  glVertex3f(1, -1, 1);
+  glVertex3f(1, 1, 1);
+  glVertex3f(-1, 1, 1);
+  glEnd();
+  g_levelUncovered += endCount();
+  glPopMatrix();
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+  glMatrixMode(GL_MODELVIEW);
+  glDepthFunc(GL_LEQUAL);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 }
 
 // The characters' poses on a clock of the benchmark's own, so that two builds draw the same.
@@ -223,6 +318,7 @@ void frame(int pathFrame, bool still, eGameState* state) {
   game->updateEnvironment(16);
   g_passes.environmentFragments += endCount();
   g_passes.environment += finishedSince(mark);
+  if (g_passes.enabled && std::getenv("MORROWGLEAM_BENCH_ALONE")) measureAlone();
 }
 
 void BM_ValleyCameraPath(benchmark::State& state) {
@@ -284,6 +380,8 @@ void BM_ValleyCameraPath(benchmark::State& state) {
     renderer->present();
   }
   g_passes = sPassTimes();
+  for (sAlone& part : g_alone) part.ms = part.kfrag = part.ktriangles = 0;
+  g_levelUncovered = 0;
   g_engineMs = 0;
   g_passes.enabled = std::getenv("MORROWGLEAM_BENCH_PASSES") != nullptr;
   using tClock = std::chrono::steady_clock;
@@ -326,9 +424,22 @@ void BM_ValleyCameraPath(benchmark::State& state) {
     state.counters["level_all_kfrag"] = g_passes.levelRasterised / n;
     state.counters["objects_kfrag"] = g_passes.objectFragments / n;
     state.counters["environment_kfrag"] = g_passes.environmentFragments / n;
+    if (g_levelUncovered > 0) state.counters["level_covered_kfrag"] = WIDTH * HEIGHT / 1000.0 - g_levelUncovered / n;
+    g_levelUncovered = 0;
+    for (sAlone& part : g_alone) {
+      if (part.ms <= 0) continue;
+      state.counters[std::string("alone_") + part.name + "_ms"] = part.ms / n;
+      state.counters[std::string("alone_") + part.name + "_kfrag"] = part.kfrag / n;
+      state.counters[std::string("alone_") + part.name + "_ktri"] = part.ktriangles / n;
+      part.ms = part.kfrag = part.ktriangles = 0;
+    }
   }
   state.counters["engine_ms"] = g_engineMs / static_cast<double>(std::max<int64_t>(1, state.iterations()));
   state.counters["objects"] = static_cast<double>(cObjectManager::instance()->count());
+  g_passes.enabled = false;
+  // Its textures and arrays belong to this session's window.
+  g_firesCopy.clear();
+  g_environmentCopy.reset();
 }
 BENCHMARK(BM_ValleyCameraPath)
     ->ArgNames({"shadows", "copies", "extra"})

@@ -5,12 +5,10 @@
 
 #include <algorithm>
 #include <climits>
-#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <unordered_set>
 
 #include "core/LogMgr.h"
 #include "math/CollisionPrimitives.h"
@@ -32,9 +30,6 @@ namespace {
 // cut the usual way makes fewer than two.
 constexpr size_t FACE_COPIES_PER_FACE = 32;
 constexpr size_t MIN_FACE_COPY_BUDGET = 1u << 20;
-
-// Offsets from the nearest child, by the number of axes on which they lie farther away.
-constexpr int FRONT_TO_BACK[cOctreeNode::CHILDREN] = {0, 1, 2, 4, 3, 5, 6, 7};
 
 // No level needs this many generations; a file nested deeper is broken and would only exhaust
 // the stack.
@@ -200,7 +195,8 @@ struct cOctree::cFaceSet {
 };
 
 cOctreeNode::~cOctreeNode() {
-  if (displayList > 0 && haveWindow()) glDeleteLists(static_cast<GLuint>(displayList), 1);
+  if (!haveWindow()) return;
+  for (const cOctreePiece& piece : pieces) glDeleteLists(piece.list, 1);
 }
 
 cOctree::cOctree() : m_frustum(cFrustum::instance()) {}
@@ -333,164 +329,6 @@ void cOctree::makeLeaf(cOctreeNode& node, const cModel& model, const cFaceSet& f
     if (!faces.perMesh[m].empty()) appendCompacted(model.meshes[m], faces.perMesh[m], *node.geometry);
   }
   ++m_leafCount;
-}
-
-// The faces already handed to a display list, by everything that decides how they look, so
-// that a face kept by several leaves is drawn by one of them only.
-class cDrawnFaces {
- public:
-  // True the first time a face is offered.
-  bool firstTime(const cMesh& mesh, size_t face) {
-    sKey key{};
-    size_t w = 0;
-    key.words[w++] = static_cast<uint32_t>(mesh.textureId);
-    key.words[w++] = mesh.layers;
-    key.words[w++] = static_cast<uint32_t>(mesh.colour[0] | (mesh.colour[1] << 8) | (mesh.colour[2] << 16));
-    const bool withNormals = !mesh.normals.empty() && mesh.normals.size() >= mesh.vertices.size();
-    for (size_t c = 0; c < 3; ++c) {
-      const size_t corner = face * 3 + c;
-      const uint32_t v = mesh.faces[corner];
-      put(key, w, mesh.vertices[v].x);
-      put(key, w, mesh.vertices[v].y);
-      put(key, w, mesh.vertices[v].z);
-      const cVector3 normal = withNormals ? mesh.normals[v] : cVector3();
-      put(key, w, normal.x);
-      put(key, w, normal.y);
-      put(key, w, normal.z);
-      const uint32_t t = corner < mesh.faceTexCoords.size() ? mesh.faceTexCoords[corner] : UINT32_MAX;
-      const cTexCoord tc = t < mesh.texCoords.size() ? mesh.texCoords[t] : cTexCoord();
-      put(key, w, tc.u);
-      put(key, w, tc.v);
-      const uint32_t l = corner < mesh.faceLayer2.size() ? mesh.faceLayer2[corner] : UINT32_MAX;
-      const cLayer2Coord lc = l < mesh.layer2Coords.size() ? mesh.layer2Coords[l] : cLayer2Coord();
-      put(key, w, lc.u);
-      put(key, w, lc.v);
-    }
-    ++offered;
-    const bool first = m_seen.insert(key).second;
-    if (first) ++kept;
-    return first;
-  }
-  size_t offered = 0, kept = 0;
-
- private:
-  static constexpr size_t WORDS = 3 + 3 * 10;
-  struct sKey {
-    std::array<uint32_t, WORDS> words;
-    bool operator==(const sKey& other) const { return words == other.words; }
-  };
-  struct sHash {
-    size_t operator()(const sKey& key) const {
-      uint64_t h = 1469598103934665603ull;
-      for (const uint32_t word : key.words) h = (h ^ word) * 1099511628211ull;
-      return static_cast<size_t>(h ^ (h >> 29));
-    }
-  };
-  static void put(sKey& key, size_t& w, float value) {
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    key.words[w++] = bits;
-  }
-
-  std::unordered_set<sKey, sHash> m_seen;
-};
-
-namespace {
-
-void growBox(cVector3& lo, cVector3& hi, const cVector3& p) {
-  lo = cVector3(std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z));
-  hi = cVector3(std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z));
-}
-
-// The faces of a leaf mesh that no earlier leaf draws; the whole mesh when its face arrays do
-// not line up (the immediate path then decides what to draw, as before).
-cMesh firstDrawnFaces(const cMesh& mesh, cDrawnFaces& drawn) {
-  cMesh kept = mesh;
-  const bool texCoordsPerCorner = mesh.faceTexCoords.size() == mesh.faces.size();
-  const bool layer2PerCorner = mesh.faceLayer2.size() == mesh.faces.size();
-  const bool aligned = mesh.faces.size() % 3 == 0 && (mesh.faceTexCoords.empty() || texCoordsPerCorner) &&
-                       (mesh.faceLayer2.empty() || layer2PerCorner) &&
-                       std::all_of(mesh.faces.begin(), mesh.faces.end(), [&mesh](uint32_t v) { return v < mesh.vertices.size(); });
-  if (!aligned) return kept;
-  kept.faces.clear();
-  kept.faceTexCoords.clear();
-  kept.faceLayer2.clear();
-  for (size_t f = 0; f < mesh.faces.size() / 3; ++f) {
-    if (!drawn.firstTime(mesh, f)) continue;
-    for (size_t c = f * 3; c < f * 3 + 3; ++c) {
-      kept.faces.push_back(mesh.faces[c]);
-      if (texCoordsPerCorner) kept.faceTexCoords.push_back(mesh.faceTexCoords[c]);
-      if (layer2PerCorner) kept.faceLayer2.push_back(mesh.faceLayer2[c]);
-    }
-  }
-  return kept;
-}
-
-}  // namespace
-
-void cOctree::makeDisplayLists(cOctreeNode& node) {
-  if (!haveWindow()) return;
-  cDrawnFaces drawn;
-  makeDisplayLists(node, drawn);
-  m_drawBoxes = true;
-}
-
-void cOctree::makeDisplayLists(cOctreeNode& node, cDrawnFaces& drawn) {
-  node.drawsSomething = false;
-  node.drawMin = cVector3(INFINITY, INFINITY, INFINITY);
-  node.drawMax = cVector3(-INFINITY, -INFINITY, -INFINITY);
-  if (!node.internal) {
-    if (!node.geometry) return;
-    cModel firsts;
-    for (const cMesh& mesh : node.geometry->meshes) {
-      cMesh kept = firstDrawnFaces(mesh, drawn);
-      if (kept.faces.empty()) continue;
-      for (const uint32_t v : kept.faces)
-        if (v < kept.vertices.size()) growBox(node.drawMin, node.drawMax, kept.vertices[v]);
-      firsts.meshes.push_back(std::move(kept));
-    }
-    if (firsts.meshes.empty()) return;
-    node.displayList = static_cast<int>(firsts.buildDisplayList());
-    node.drawsSomething = node.drawMin.x <= node.drawMax.x;
-    return;
-  }
-  for (auto& child : node.children) {
-    if (!child) continue;
-    makeDisplayLists(*child, drawn);
-    if (!child->drawsSomething) continue;
-    growBox(node.drawMin, node.drawMax, child->drawMin);
-    growBox(node.drawMin, node.drawMax, child->drawMax);
-    node.drawsSomething = true;
-  }
-}
-
-void cOctree::draw() {
-  m_lastDrawn = 0;
-  if (m_root) drawNode(*m_root, true);
-}
-
-void cOctree::drawNode(cOctreeNode& node, bool check) {
-  if (m_drawBoxes && !node.drawsSomething) return;
-  if (check) {
-    const int r = m_drawBoxes ? m_frustum->testBox(node.drawMin, node.drawMax) : m_frustum->testCube(node.centre, node.size);
-    if (r == cFrustum::CUBE_OUTSIDE) return;
-    // Everything below a cube wholly inside the frustum is inside too.
-    check = r != cFrustum::CUBE_INSIDE;
-  }
-  if (node.internal) {
-    // Nearest child first, then outwards, so that the depth test rejects hidden ground before
-    // it is shaded: the child holding the eye's side on every axis, then the others in order of
-    // how many axes they differ in.
-    const cVector3& eye = m_frustum->eye();
-    const int nearest = (eye.z < node.centre.z ? 1 : 0) | (eye.x < node.centre.x ? 2 : 0) | (eye.y < node.centre.y ? 4 : 0);
-    for (const int step : FRONT_TO_BACK) {
-      cOctreeNode* child = node.children[nearest ^ step].get();
-      if (child) drawNode(*child, check);
-    }
-    return;
-  }
-  if (node.displayList > 0) glCallList(static_cast<GLuint>(node.displayList));
-  ++m_lastDrawn;
 }
 
 void cOctree::statistics(char* buffer, size_t size) const {

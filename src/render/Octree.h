@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "math/Geometry.h"
@@ -23,6 +24,19 @@ class cDrawnFaces;
 // cleared. A leaf is visited once per query, so no model is listed twice.
 typedef std::vector<const cModel*> cModelList;
 
+// One mesh of a leaf's drawing: its display list and the box round the faces it draws. Pieces
+// of all visible leaves are drawn nearest first, so that the depth test rejects hidden
+// surfaces before they are shaded.
+struct cOctreePiece {
+  unsigned list = 0;
+  cVector3 lo, hi, centre;
+  // Pieces of the same leaf that this one must follow when both are drawn (see OctreeDraw).
+  std::vector<cOctreePiece*> drawnAfter;
+  // The draw that last found it visible and the one that last drew it.
+  uint32_t visibleFrame = 0;
+  uint32_t drawnFrame = 0;
+};
+
 // One cube of the tree. Child index bits pick the half of the parent cube: bit 0 the smaller z,
 // bit 1 the smaller x, bit 2 the smaller y.
 struct cOctreeNode {
@@ -35,7 +49,8 @@ struct cOctreeNode {
   std::unique_ptr<cModel> geometry;
   std::unique_ptr<cOctreeNode> children[CHILDREN];
   cOctree* owner = nullptr;
-  int displayList = -1;
+  // A leaf read or built with a window open draws through one piece per mesh.
+  std::vector<cOctreePiece> pieces;
   // Box round the faces this node's lists draw (a face kept by several leaves is drawn by the
   // first of them only); drawing culls by it. Empty while nothing is drawn below the node.
   cVector3 drawMin, drawMax;
@@ -47,7 +62,7 @@ struct cOctreeNode {
   cOctreeNode& operator=(const cOctreeNode&) = delete;
 };
 
-// The static geometry of a level cut into cubes: drawn leaf by leaf from display lists with
+// The static geometry of a level cut into cubes: drawn mesh by mesh from display lists with
 // frustum culling, and asked by the collision code which leaves lie near a shape.
 class cOctree {
  public:
@@ -76,13 +91,16 @@ class cOctree {
   int build(const cModel& model, int minFaces, int maxGenerations, bool triangleDetection);
   // Face copies the last build made, over all its cubes.
   size_t builtFaceCopies() const { return m_faceCopies; }
+  // The visible leaves, their pieces nearest the eye first.
   void draw();
   void clear();
+  // Pieces the last draw called.
+  int lastPieces() const { return static_cast<int>(m_visible.size()); }
 
   // Node records only: the caller writes the material table first.
   void write(cByteWriter& out, const cMaterialTable& table) const;
   // Material table, then the node records. With drawable set the table's textures are loaded and
-  // every leaf gets its display list; the collision tree needs neither. 0, or -1 with a log row
+  // every leaf mesh gets its display list; the collision tree needs neither. 0, or -1 with a log row
   // for a record that is unknown or cut short (the tree keeps what was read before it).
   int read(cByteReader& in, cMaterialTable& table, const char* fileName, bool drawable = true);
   // A whole octree file: the material table of every leaf mesh followed by the node records.
@@ -132,7 +150,9 @@ class cOctree {
   void makeLeaf(cOctreeNode& node, const cModel& model, const cFaceSet& faces, int faceCount);
   void makeDisplayLists(cOctreeNode& node);
   void makeDisplayLists(cOctreeNode& node, cDrawnFaces& drawn);
-  void drawNode(cOctreeNode& node, bool check);
+  void makePieces(cOctreeNode& node, const cModel& firsts);
+  void collectVisible(cOctreeNode& node, bool check);
+  void drawPiece(cOctreePiece& piece);
   bool readNode(cOctreeNode& node, uint32_t type, cByteReader& in, const cMaterialTable& table);
   void writeNode(const cOctreeNode* node, cByteWriter& out, const cMaterialTable& table) const;
 
@@ -151,6 +171,10 @@ class cOctree {
   int m_leafCount = 0;
   // Set once the display lists exist: drawing then culls by the boxes of the faces drawn.
   bool m_drawBoxes = false;
+  // The visible pieces of the frame being drawn with their distance keys; kept between frames
+  // so that drawing allocates nothing once it has grown.
+  std::vector<std::pair<float, cOctreePiece*>> m_visible;
+  uint32_t m_frame = 0;
   int m_lastDrawn = 0;
   int m_lastTrace = 0;
   bool m_triangleDetection = false;

@@ -35,8 +35,6 @@ constexpr float NEAR_PLANE = 0.1f;
 // The fade quad covers any window up to this size.
 constexpr int FADE_WIDTH = 2000;
 constexpr int FADE_HEIGHT = 1500;
-// Debug lines are cleared every frame; this only guards loops that never begin one.
-constexpr size_t MAX_MESSAGES = 1000;
 
 // The pixel value at the top-left corner of a surface, whatever its depth.
 Uint32 firstPixel(SDL_Surface* surface) {
@@ -451,6 +449,8 @@ void cRenderer::showLoadingScreen() {
 }
 
 void cRenderer::addMessage(const char* format, ...) {
+  // A full list drops the line anyway: spare the formatting.
+  if (m_messages.size() >= MAX_MESSAGES) return;
   char buffer[MESSAGE_SIZE];
   va_list args;
   va_start(args, format);
@@ -467,24 +467,30 @@ int64_t cRenderer::textWidth(unsigned char fontSet, float scale, const char* tex
   return cFont::textWidth(fontSet, scale, text);
 }
 
+char* cRenderer::textBuffer() {
+  // Made once: the overlay prints several texts a frame.
+  if (m_textBuffer.size() < cFont::TEXT_LIMIT) m_textBuffer.resize(cFont::TEXT_LIMIT);
+  return m_textBuffer.data();
+}
+
 void cRenderer::printText(int x, int y, float scale, unsigned char fontSet, const char* format, ...) {
   if (!hasWindow()) return;
-  std::unique_ptr<char[]> text(new char[cFont::TEXT_LIMIT]);
+  char* text = textBuffer();
   va_list args;
   va_start(args, format);
-  std::vsnprintf(text.get(), cFont::TEXT_LIMIT, format, args);
+  std::vsnprintf(text, cFont::TEXT_LIMIT, format, args);
   va_end(args);
-  drawText(x, y, scale, fontSet, text.get());
+  drawText(x, y, scale, fontSet, text);
 }
 
 void cRenderer::printWrapped(int x, int y, float scale, unsigned char fontSet, int maxWidth, const char* format, ...) {
   if (!hasWindow()) return;
-  std::unique_ptr<char[]> text(new char[cFont::TEXT_LIMIT]);
+  char* text = textBuffer();
   va_list args;
   va_start(args, format);
-  std::vsnprintf(text.get(), cFont::TEXT_LIMIT, format, args);
+  std::vsnprintf(text, cFont::TEXT_LIMIT, format, args);
   va_end(args);
-  for (const std::string& line : cFont::wrapLines(fontSet, scale, maxWidth, text.get())) {
+  for (const std::string& line : cFont::wrapLines(fontSet, scale, maxWidth, text)) {
     drawText(x, y, scale, fontSet, line.c_str());
     y -= cFont::LINE_STEP;
   }

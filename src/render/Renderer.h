@@ -16,6 +16,9 @@ class cRenderer {
  public:
   static constexpr uint32_t FRAME_MS = 16;
   static constexpr int MESSAGE_SIZE = 5000;
+  // Lines kept a frame (cleared by every frame begun, so this only guards loops that never begin
+  // one); later ones are dropped unformatted.
+  static constexpr size_t MAX_MESSAGES = 1000;
   static constexpr int FONT_LISTS = 256;
 
   // What the end of a frame draws over the world. Those who own these pictures (particles,
@@ -105,6 +108,8 @@ class cRenderer {
   void waitFrameTime();
   void drawSessionOverlay();
   void drawText(int x, int y, float scale, unsigned char fontSet, const char* text);
+  // The formatting buffer of printText and printWrapped.
+  char* textBuffer();
   bool buildFont();
   void applyTextureFilter(unsigned name) const;
   // Below full resolution scale the world is drawn into the lower-left part of the window and
@@ -134,6 +139,7 @@ class cRenderer {
   std::vector<std::string> m_textureNames;
   std::vector<unsigned> m_textureIds1D;
   std::vector<std::string> m_messages;
+  std::vector<char> m_textBuffer;
   sFrameHooks m_hooks;
   std::vector<std::function<void()>> m_reloadHooks;
 };

@@ -53,4 +53,17 @@ TEST_F(RendererTest, MessagesAreCollectedPerFrame) {
   EXPECT_TRUE(renderer->messages().empty());
 }
 
+TEST_F(RendererTest, AFullMessageListKeepsItsFirstLines) {
+  cRenderer* renderer = cRenderer::instance();
+  for (size_t i = 0; i < cRenderer::MAX_MESSAGES + 5; ++i) renderer->addMessage("line %zu", i);
+  renderer->addMessage(std::string("one more"));
+  ASSERT_EQ(renderer->messages().size(), cRenderer::MAX_MESSAGES);
+  EXPECT_EQ(renderer->messages().front(), "line 0");
+  EXPECT_EQ(renderer->messages().back(), "line " + std::to_string(cRenderer::MAX_MESSAGES - 1));
+  renderer->beginFrame();
+  renderer->addMessage("%d after the frame", 1);
+  ASSERT_EQ(renderer->messages().size(), 1u);
+  EXPECT_EQ(renderer->messages()[0], "1 after the frame");
+}
+
 }  // namespace
