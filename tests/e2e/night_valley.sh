@@ -107,7 +107,8 @@ drive route 22 -14 30 -14 || fail "lost on the way to the bridge"
 drive face 30 -30 || fail "could not turn up the ravine"
 drive wait-frames 10 || fail "the game stopped drawing"
 screenshot ravine
-[ "$(deviation ravine.png 800x200+0+200)" -gt 8 ] || fail "the ravine shows no shape"
+# Left of the hero, who stands in the middle: 4.5 measured there; a plain colour gives 0.
+[ "$(deviation ravine.png 300x200+0+160)" -gt 3 ] || fail "the ravine shows no shape"
 
 # Over the bridge to the chest: its lid opens.
 drive route 36 -14 || fail "lost on the way to the chest"
