@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
+#include <new>
 #include <tuple>
 
 #include "core/LogMgr.h"
@@ -35,6 +37,18 @@ struct cByteClasses {
 constexpr cByteClasses BYTES;
 
 uint8_t classOf(char c) { return BYTES.of[static_cast<unsigned char>(c)]; }
+
+// The first c in [p, end), or end. Most runs searched are a few bytes long (a name, a value, an
+// end tag), which a plain loop finds sooner than a library call; longer ones go to memchr.
+const char* findByte(const char* p, const char* end, char c) {
+  constexpr ptrdiff_t SHORT_RUN = 32;
+  const char* const shortEnd = end - p > SHORT_RUN ? p + SHORT_RUN : end;
+  for (; p < shortEnd; ++p)
+    if (*p == c) return p;
+  if (p == end) return end;
+  const void* found = std::memchr(p, c, static_cast<size_t>(end - p));
+  return found ? static_cast<const char*>(found) : end;
+}
 bool isAlnum(unsigned char c) { return (BYTES.of[c] & ALNUM) != 0; }
 
 }  // namespace
@@ -48,46 +62,47 @@ class cXmlReader {
 
   // Skips up to and including the first character c; false when the document ends first.
   bool skipPast(char c) {
-    const void* found = std::memchr(m_pos, c, static_cast<size_t>(m_end - m_pos));
-    if (!found) {
+    const char* const found = findByte(m_pos, m_end, c);
+    if (found == m_end) {
       m_pos = m_end;
       return false;
     }
-    m_pos = static_cast<const char*>(found) + 1;
+    m_pos = found + 1;
     return true;
   }
 
   int document(cXmlNode& root) {
     const int opened = openElement(root);
     if (opened <= 0) return opened;
-    std::vector<cXmlNode*> open;
-    open.push_back(&root);
-    while (!open.empty()) {
-      cXmlNode& node = *open.back();
+    m_open.clear();
+    m_pending.clear();
+    m_open.push_back({&root, 0});
+    while (!m_open.empty()) {
+      cXmlNode& node = *m_open.back().node;
       const eContent step = content(node);
       if (step == CONTENT_END_OF_DOCUMENT) {
-        for (cXmlNode* unfinished : open) unfinished->hasChildren = !unfinished->children.empty();
+        adoptAllPending();
         return -1;
       }
       if (step == CONTENT_CLOSED) {
-        node.hasChildren = !node.children.empty();
-        open.pop_back();
+        adoptPending(m_open.back());
+        m_open.pop_back();
         continue;
       }
-      if (open.size() >= cXmlNode::MAX_DEPTH) {
+      if (m_open.size() >= cXmlNode::MAX_DEPTH) {
         cLogMgr::instance()->error("XML document nested deeper than %d elements; not read",
                                    static_cast<int>(cXmlNode::MAX_DEPTH));
+        adoptAllPending();
         return -1;
       }
-      std::unique_ptr<cXmlNode> made = node.makeChild();
-      cXmlNode& child = *made;
-      node.children.push_back(std::move(made));
+      m_pending.push_back(node.makeChild());
+      cXmlNode& child = *m_pending.back();
       const int childOpened = openElement(child);
       if (childOpened > 0) {
-        open.push_back(&child);
+        m_open.push_back({&child, m_pending.size()});
       } else if (childOpened < 0) {
         // Only the end of the document fails an element, and it fails every open one.
-        for (cXmlNode* unfinished : open) unfinished->hasChildren = !unfinished->children.empty();
+        adoptAllPending();
         return -1;
       }
     }
@@ -96,6 +111,29 @@ class cXmlReader {
 
  private:
   enum eContent { CONTENT_CLOSED, CONTENT_CHILD, CONTENT_END_OF_DOCUMENT };
+
+  // An element whose content is being read, and where its children begin among the pending.
+  struct cOpen {
+    cXmlNode* node;
+    size_t firstPending;
+  };
+
+  // An element's children wait on one stack until its end, then move into a list of exactly
+  // their number.
+  void adoptPending(const cOpen& open) {
+    cXmlNode::tChildren& children = open.node->children;
+    const auto first = m_pending.begin() + static_cast<std::ptrdiff_t>(open.firstPending);
+    children.insert(children.end(), std::make_move_iterator(first), std::make_move_iterator(m_pending.end()));
+    m_pending.erase(first, m_pending.end());
+    open.node->hasChildren = !children.empty();
+  }
+
+  void adoptAllPending() {
+    while (!m_open.empty()) {
+      adoptPending(m_open.back());
+      m_open.pop_back();
+    }
+  }
 
   // A token runs to a blank, tab, ">" or "/" outside quotes; false when the document ends
   // first. The character that ended it stays unread.
@@ -107,8 +145,8 @@ class cXmlReader {
       if (kind & ENDS_TOKEN) break;
       if (kind & QUOTE) {
         // Quoted: nothing ends the token before the closing quote.
-        const void* closing = std::memchr(p + 1, '"', static_cast<size_t>(m_end - p - 1));
-        p = closing ? static_cast<const char*>(closing) + 1 : m_end;
+        const char* const closing = findByte(p + 1, m_end, '"');
+        p = closing == m_end ? m_end : closing + 1;
         continue;
       }
       ++p;
@@ -124,26 +162,26 @@ class cXmlReader {
   }
 
   void storeAttribute(const char* tok, size_t length) {
-    const void* eqFound = std::memchr(tok, '=', length);
-    if (!eqFound || eqFound == tok) {
+    const char* const tokEnd = tok + length;
+    const char* const eq = findByte(tok, tokEnd, '=');
+    if (eq == tokEnd || eq == tok) {
       m_spans.push_back({tok, length, "TRUE", 4});
       return;
     }
-    const char* eq = static_cast<const char*>(eqFound);
     const char* value = eq + 1;
-    const char* valueEnd = tok + length;
-    if (value < valueEnd && *value == '"') ++value;
-    const void* quote = std::memchr(value, '"', static_cast<size_t>(valueEnd - value));
-    if (quote) valueEnd = static_cast<const char*>(quote);
+    if (value < tokEnd && *value == '"') ++value;
+    const char* const valueEnd = findByte(value, tokEnd, '"');
     m_spans.push_back({tok, static_cast<size_t>(eq - tok), value, static_cast<size_t>(valueEnd - value)});
   }
 
+  // Reads up to and including the first ">" that directly follows two minus signs read after
+  // the "<!".
   void skipComment() {
-    int minuses = 0;
+    const char* const start = m_pos;
     while (m_pos < m_end) {
-      const char c = *m_pos++;
-      if (c == '>' && minuses >= 2) return;
-      minuses = c == '-' ? minuses + 1 : 0;
+      const char* const close = findByte(m_pos, m_end, '>');
+      m_pos = close == m_end ? m_end : close + 1;
+      if (close != m_end && close - start >= 2 && close[-1] == '-' && close[-2] == '-') return;
     }
   }
 
@@ -212,6 +250,8 @@ class cXmlReader {
   const char* m_end;
   // The attributes of the start tag being read.
   std::vector<cXmlAttributes::cSpan> m_spans;
+  std::vector<cOpen> m_open;
+  std::vector<std::unique_ptr<cXmlNode>> m_pending;
 };
 
 namespace {
@@ -294,9 +334,11 @@ cXmlNode::~cXmlNode() {
 
 namespace {
 
-// Blocks for nodes in sizes of 16 bytes, cut from large pieces and kept for the next document
-// when their nodes go (the pieces stay with the program: as much as the largest tree took). With the address sanitizer on, every node is allocated on its own so
-// that a use after free is still caught.
+// A document's nodes, attribute lists and child lists are cut one after another from chunks
+// of 64 KiB, so that a tree lies in memory in the order it is read and walked. A chunk counts
+// the blocks still in use and is given back whole once the last one goes; the trees of a game
+// are made and taken apart all at once, so chunks empty quickly. With the address sanitizer
+// on, every block is allocated on its own so that a use after free is still caught.
 #if defined(__SANITIZE_ADDRESS__)
 #define MORROWGLEAM_XML_POOL 0
 #elif defined(__has_feature)
@@ -310,40 +352,72 @@ namespace {
 
 constexpr size_t POOL_GRAIN = 16;
 constexpr size_t POOL_LARGEST = 512;
-constexpr size_t POOL_PIECE = 64 * 1024;
+constexpr size_t CHUNK_BYTES = 64 * 1024;
+// Empty chunks kept for the next document: a level-sized tree takes a few hundred.
+constexpr size_t SPARE_CHUNKS = 512;
 
-struct cFreeBlock {
-  cFreeBlock* next;
+struct alignas(POOL_GRAIN) cChunk {
+  // Blocks cut from this chunk and not given back yet.
+  size_t live;
+  cChunk* nextSpare;
 };
 
-struct cNodePool {
-  cFreeBlock* free[POOL_LARGEST / POOL_GRAIN + 1];
-  char* piece;
-  size_t left;
+struct cChunkPool {
+  cChunk* current;
+  char* next;
+  char* end;
+  cChunk* spares;
+  size_t spareCount;
 };
 
-// Each thread keeps its own; a node may go back to another thread's.
-thread_local cNodePool t_pool = {};
+// Each thread cuts from its own chunk; a tree is taken apart on the thread that read it.
+thread_local cChunkPool t_pool = {};
+
+char* firstBlock(cChunk* chunk) { return reinterpret_cast<char*>(chunk) + sizeof(cChunk); }
+
+cChunk* chunkOf(void* block) {
+  return reinterpret_cast<cChunk*>(reinterpret_cast<uintptr_t>(block) & ~(uintptr_t{CHUNK_BYTES} - 1));
+}
+
+void giveBackChunk(cChunkPool& pool, cChunk* chunk) {
+  if (pool.spareCount < SPARE_CHUNKS) {
+    chunk->nextSpare = pool.spares;
+    pool.spares = chunk;
+    ++pool.spareCount;
+    return;
+  }
+  ::operator delete(chunk, std::align_val_t{CHUNK_BYTES});
+}
+
+void startChunk(cChunkPool& pool) {
+  cChunk* const old = pool.current;
+  cChunk* chunk = pool.spares;
+  if (chunk) {
+    pool.spares = chunk->nextSpare;
+    --pool.spareCount;
+  } else {
+    chunk = static_cast<cChunk*>(::operator new(CHUNK_BYTES, std::align_val_t{CHUNK_BYTES}));
+  }
+  chunk->live = 0;
+  chunk->nextSpare = nullptr;
+  pool.current = chunk;
+  pool.next = firstBlock(chunk);
+  pool.end = reinterpret_cast<char*>(chunk) + CHUNK_BYTES;
+  // A chunk whose blocks are all gone already is of no more use once it is no longer cut from.
+  if (old && old->live == 0) giveBackChunk(pool, old);
+}
 
 }  // namespace
 
 void* xmlPoolAllocate(size_t size) {
   if (size == 0) size = 1;
   if (!MORROWGLEAM_XML_POOL || size > POOL_LARGEST) return ::operator new(size);
-  const size_t grains = (size + POOL_GRAIN - 1) / POOL_GRAIN;
-  cNodePool& pool = t_pool;
-  if (cFreeBlock* block = pool.free[grains]) {
-    pool.free[grains] = block->next;
-    return block;
-  }
-  const size_t bytes = grains * POOL_GRAIN;
-  if (pool.left < bytes) {
-    pool.piece = static_cast<char*>(::operator new(POOL_PIECE));
-    pool.left = POOL_PIECE;
-  }
-  void* block = pool.piece;
-  pool.piece += bytes;
-  pool.left -= bytes;
+  const size_t bytes = (size + POOL_GRAIN - 1) / POOL_GRAIN * POOL_GRAIN;
+  cChunkPool& pool = t_pool;
+  if (!pool.current || static_cast<size_t>(pool.end - pool.next) < bytes) startChunk(pool);
+  void* const block = pool.next;
+  pool.next += bytes;
+  ++pool.current->live;
   return block;
 }
 
@@ -354,10 +428,15 @@ void xmlPoolRelease(void* memory, size_t size) {
     ::operator delete(memory);
     return;
   }
-  const size_t grains = (size + POOL_GRAIN - 1) / POOL_GRAIN;
-  cFreeBlock* block = static_cast<cFreeBlock*>(memory);
-  block->next = t_pool.free[grains];
-  t_pool.free[grains] = block;
+  cChunk* const chunk = chunkOf(memory);
+  if (--chunk->live > 0) return;
+  cChunkPool& pool = t_pool;
+  if (chunk == pool.current) {
+    // Still being cut from: the next blocks start again at its beginning.
+    pool.next = firstBlock(chunk);
+    return;
+  }
+  giveBackChunk(pool, chunk);
 }
 
 void* cXmlNode::operator new(size_t size) { return xmlPoolAllocate(size); }

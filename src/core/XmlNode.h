@@ -95,11 +95,11 @@ class cXmlNode {
   static constexpr size_t MAX_DEPTH = 256;
 
   int32_t flavour = FLAVOUR_XML;
+  bool hasChildren = false;
   std::string text;
   using tChildren = std::vector<std::unique_ptr<cXmlNode>, cXmlPoolAllocator<std::unique_ptr<cXmlNode>>>;
   tChildren children;
   cXmlAttributes attributes;
-  bool hasChildren = false;
   std::string name;
 
  private:
