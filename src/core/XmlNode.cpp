@@ -5,7 +5,7 @@
 #include <cstring>
 #include <iterator>
 #include <new>
-#include <tuple>
+#include <ostream>
 
 #include "core/LogMgr.h"
 #include "platform/Platform.h"
@@ -13,6 +13,8 @@
 namespace {
 
 const char* const REPORT_ERROR = "__XML_REPORT_ERROR";
+// The value of a bare word in a start tag.
+const char FLAG_VALUE[] = "TRUE";
 constexpr size_t MAX_TOKEN = 255;
 
 cXmlNode::tFactory g_factories[2] = {nullptr, nullptr};
@@ -40,7 +42,7 @@ uint8_t classOf(char c) { return BYTES.of[static_cast<unsigned char>(c)]; }
 
 // The first c in [p, end), or end. Most runs searched are a few bytes long (a name, a value, an
 // end tag), which a plain loop finds sooner than a library call; longer ones go to memchr.
-const char* findByte(const char* p, const char* end, char c) {
+[[gnu::always_inline]] inline const char* findByte(const char* p, const char* end, char c) {
   constexpr ptrdiff_t SHORT_RUN = 32;
   const char* const shortEnd = end - p > SHORT_RUN ? p + SHORT_RUN : end;
   for (; p < shortEnd; ++p)
@@ -58,7 +60,8 @@ bool isAlnum(unsigned char c) { return (BYTES.of[c] & ALNUM) != 0; }
 // followed with a stack of its own, so a deep document cannot exhaust the program's stack.
 class cXmlReader {
  public:
-  explicit cXmlReader(const std::string& doc) : m_pos(doc.data()), m_end(doc.data() + doc.size()) {}
+  // The reader ends every attribute name and value it keeps with a NUL, in the document itself.
+  cXmlReader(char* doc, size_t size) : m_doc(doc), m_pos(doc), m_end(doc + size) {}
 
   // Skips up to and including the first character c; false when the document ends first.
   bool skipPast(char c) {
@@ -165,7 +168,7 @@ class cXmlReader {
     const char* const tokEnd = tok + length;
     const char* const eq = findByte(tok, tokEnd, '=');
     if (eq == tokEnd || eq == tok) {
-      m_spans.push_back({tok, length, "TRUE", 4});
+      m_spans.push_back({tok, length, FLAG_VALUE, 4});
       return;
     }
     const char* value = eq + 1;
@@ -185,6 +188,16 @@ class cXmlReader {
     }
   }
 
+  // Every text of the start tag has been read once the tag ends, so the byte after each name
+  // and value (a "=", a quote or what ended the token) may become its NUL.
+  void keepAttributes(cXmlNode& node) {
+    for (const cXmlAttributes::cSpan& span : m_spans) {
+      m_doc[span.name - m_doc + static_cast<ptrdiff_t>(span.nameLength)] = '\0';
+      if (span.value != FLAG_VALUE) m_doc[span.value - m_doc + static_cast<ptrdiff_t>(span.valueLength)] = '\0';
+    }
+    node.attributes.assign(m_spans);
+  }
+
   // Name and start tag. 1 when content follows, 0 for an empty element, -1 when the
   // document ends first.
   int openElement(cXmlNode& node) {
@@ -201,7 +214,7 @@ class cXmlReader {
       const unsigned char c = static_cast<unsigned char>(*m_pos);
       if (c == '>') {
         ++m_pos;
-        node.attributes.assign(m_spans);
+        keepAttributes(node);
         return 1;
       }
       if (isAlnum(c)) {
@@ -210,7 +223,7 @@ class cXmlReader {
       } else if (c == '/') {
         ++m_pos;
         node.hasChildren = false;
-        node.attributes.assign(m_spans);
+        keepAttributes(node);
         return skipPast('>') ? 0 : -1;
       } else {
         ++m_pos;
@@ -246,6 +259,7 @@ class cXmlReader {
     return CONTENT_END_OF_DOCUMENT;
   }
 
+  char* const m_doc;
   const char* m_pos;
   const char* m_end;
   // The attributes of the start tag being read.
@@ -256,7 +270,7 @@ class cXmlReader {
 
 namespace {
 
-bool entryBefore(const cXmlAttributes::tEntry& a, const cXmlAttributes::tEntry& b) { return a.first < b.first; }
+bool entryBefore(const cXmlAttributes::tEntry& entry, std::string_view name) { return entry.first.view() < name; }
 
 // Nesting of the destructors under way; past a few hundred levels a tree is taken apart
 // without recursion.
@@ -265,29 +279,68 @@ constexpr int RECURSIVE_DESTROY_DEPTH = 200;
 
 }  // namespace
 
-cXmlAttributes::const_iterator cXmlAttributes::find(const std::string& name) const {
-  const tEntry probe(name, std::string());
-  const auto found = std::lower_bound(m_entries.begin(), m_entries.end(), probe, entryBefore);
-  return found != m_entries.end() && found->first == name ? found : m_entries.end();
+struct cXmlAttributes::cOwnedText {
+  std::unique_ptr<char[]> bytes;
+  std::unique_ptr<cOwnedText> older;
+};
+
+struct cXmlNode::cDocumentText {
+  std::unique_ptr<char[]> bytes;
+  // What the node read before, should it read another document: its earlier children still
+  // point into that.
+  std::unique_ptr<cDocumentText> earlier;
+};
+
+std::ostream& operator<<(std::ostream& out, const cXmlText& text) { return out << text.view(); }
+
+cXmlAttributes::cXmlAttributes() = default;
+
+cXmlAttributes::~cXmlAttributes() {
+  // Unlinked one by one: a long chain would otherwise be freed recursively.
+  while (m_owned) m_owned = std::move(m_owned->older);
 }
 
-std::string& cXmlAttributes::operator[](const std::string& name) {
-  const tEntry probe(name, std::string());
-  auto found = std::lower_bound(m_entries.begin(), m_entries.end(), probe, entryBefore);
-  if (found == m_entries.end() || found->first != name) found = m_entries.insert(found, probe);
-  return found->second;
+cXmlAttributes::const_iterator cXmlAttributes::find(std::string_view name) const {
+  const auto found = std::lower_bound(m_entries.begin(), m_entries.end(), name, entryBefore);
+  return found != m_entries.end() && found->first.view() == name ? found : m_entries.end();
+}
+
+cXmlText cXmlAttributes::keep(std::string_view text) {
+  auto owned = std::make_unique<cOwnedText>();
+  owned->bytes.reset(new char[text.size() + 1]);
+  if (!text.empty()) std::memcpy(owned->bytes.get(), text.data(), text.size());
+  owned->bytes[text.size()] = '\0';
+  const cXmlText kept(owned->bytes.get(), text.size());
+  owned->older = std::move(m_owned);
+  m_owned = std::move(owned);
+  return kept;
+}
+
+void cXmlAttributes::set(std::string_view name, std::string_view value) {
+  auto found = std::lower_bound(m_entries.begin(), m_entries.end(), name, entryBefore);
+  if (found == m_entries.end() || found->first.view() != name) found = m_entries.insert(found, {keep(name), cXmlText()});
+  found->second = keep(value);
+}
+
+cXmlAttributes::cSlot::operator cXmlText() const {
+  const auto found = m_owner.find(m_name);
+  return found == m_owner.end() ? cXmlText() : found->second;
 }
 
 namespace {
 
 // The order of std::string's operator<, on the document's bytes.
 bool nameBefore(const cXmlAttributes::cSpan& a, const cXmlAttributes::cSpan& b) {
+  // Names mostly differ in their first byte.
+  if (a.nameLength > 0 && b.nameLength > 0 && a.name[0] != b.name[0])
+    return static_cast<unsigned char>(a.name[0]) < static_cast<unsigned char>(b.name[0]);
   const int c = std::memcmp(a.name, b.name, std::min(a.nameLength, b.nameLength));
   return c < 0 || (c == 0 && a.nameLength < b.nameLength);
 }
 
 bool sameName(const cXmlAttributes::cSpan& a, const cXmlAttributes::cSpan& b) {
-  return a.nameLength == b.nameLength && std::memcmp(a.name, b.name, a.nameLength) == 0;
+  return a.nameLength == b.nameLength && (a.nameLength == 0 || a.name[0] == b.name[0]) &&
+         std::memcmp(a.name, b.name, a.nameLength) == 0;
 }
 
 }  // namespace
@@ -309,10 +362,11 @@ void cXmlAttributes::assign(std::vector<cSpan>& spans) {
   // Of entries with one name, the one written last stands.
   for (size_t i = 0; i < spans.size(); ++i) {
     if (i + 1 < spans.size() && sameName(spans[i + 1], spans[i])) continue;
-    m_entries.emplace_back(std::piecewise_construct, std::forward_as_tuple(spans[i].name, spans[i].nameLength),
-                           std::forward_as_tuple(spans[i].value, spans[i].valueLength));
+    m_entries.push_back({cXmlText(spans[i].name, spans[i].nameLength), cXmlText(spans[i].value, spans[i].valueLength)});
   }
 }
+
+cXmlNode::cXmlNode() = default;
 
 cXmlNode::~cXmlNode() {
   if (g_destroyDepth < RECURSIVE_DESTROY_DEPTH) {
@@ -455,13 +509,20 @@ std::unique_ptr<cXmlNode> cXmlNode::makeChild() const {
   return child;
 }
 
-std::string cXmlNode::getAttribute(const std::string& attributeName) const {
+std::string cXmlNode::getAttribute(std::string_view attributeName) const {
   const auto found = attributes.find(attributeName);
-  return found == attributes.end() ? std::string() : found->second;
+  return found == attributes.end() ? std::string() : found->second.str();
 }
 
 int cXmlNode::loadFromMemory(const std::string& document) {
-  cXmlReader reader(document);
+  // The tree keeps its own copy: names and values point into it.
+  auto text = std::make_unique<cDocumentText>();
+  text->bytes.reset(new char[document.size() + 1]);
+  if (!document.empty()) std::memcpy(text->bytes.get(), document.data(), document.size());
+  text->bytes[document.size()] = '\0';
+  text->earlier = std::move(m_document);
+  m_document = std::move(text);
+  cXmlReader reader(m_document->bytes.get(), document.size());
   if (!reader.skipPast('<')) return -1;
   return reader.document(*this);
 }
