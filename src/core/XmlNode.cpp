@@ -12,7 +12,7 @@
 
 namespace {
 
-const char* const REPORT_ERROR = "__XML_REPORT_ERROR";
+const char REPORT_ERROR[] = "__XML_REPORT_ERROR";
 // The value of a bare word in a start tag.
 const char FLAG_VALUE[] = "TRUE";
 constexpr size_t MAX_TOKEN = 255;
@@ -205,11 +205,21 @@ class cXmlReader {
     size_t length = 0;
     node.hasChildren = true;
     if (!token(start, length)) {
-      node.name = REPORT_ERROR;
+      node.name = cXmlText(REPORT_ERROR, sizeof REPORT_ERROR - 1);
       return -1;
     }
-    node.name.assign(start, length);
+    // The byte after the name is still to be read; it becomes the name's NUL with the tag.
+    node.name = cXmlText(start, length);
     m_spans.clear();
+    const int opened = startTag(node);
+    m_doc[start - m_doc + static_cast<ptrdiff_t>(length)] = '\0';
+    return opened;
+  }
+
+  // The rest of a start tag after the element's name; the same results as openElement.
+  int startTag(cXmlNode& node) {
+    const char* start = nullptr;
+    size_t length = 0;
     while (m_pos < m_end) {
       const unsigned char c = static_cast<unsigned char>(*m_pos);
       if (c == '>') {
@@ -231,6 +241,7 @@ class cXmlReader {
     }
     return -1;
   }
+
 
   // Reads text and markup up to the next child's name, or past the end of this element.
   eContent content(cXmlNode& node) {

@@ -175,7 +175,8 @@ class cXmlNode {
   using tChildren = std::vector<std::unique_ptr<cXmlNode>, cXmlPoolAllocator<std::unique_ptr<cXmlNode>>>;
   tChildren children;
   cXmlAttributes attributes;
-  std::string name;
+  // Points into the document, like the attributes.
+  cXmlText name;
 
  private:
   friend class cXmlReader;

@@ -26,7 +26,7 @@ const sKindInfo KINDS[cCmlNode::KIND_COUNT] = {
 const char* pathAttribute(const cCmlNode& node) {
   if (node.kind == cCmlNode::KIND_FRAME) return "number";
   if (node.kind == cCmlNode::KIND_FILTER) return "frame";
-  if (cCmlNode::kindOf(node.name) < 0) return "name";
+  if (cCmlNode::kindOf(node.name.view()) < 0) return "name";
   return cCmlNode::keyAttribute(node.kind);
 }
 
