@@ -164,6 +164,25 @@ class cXmlReader {
     return true;
   }
 
+  // The usual attribute, name="value", read in one pass; false (and nothing read) for any
+  // other token, which the general reading then takes.
+  bool quotedAttribute() {
+    const char* p = m_pos;
+    while (p < m_end && !(classOf(*p) & (ENDS_TOKEN | QUOTE)) && *p != '=') ++p;
+    if (p + 1 >= m_end || *p != '=' || p[1] != '"') return false;
+    const char* const eq = p;
+    const char* const closing = findByte(eq + 2, m_end, '"');
+    if (closing + 1 >= m_end || !(classOf(closing[1]) & ENDS_TOKEN)) return false;
+    if (static_cast<size_t>(closing + 1 - m_pos) > MAX_TOKEN) return false;
+    cXmlAttributes::cSpan& span = m_spans.emplace_back();
+    span.name = m_pos;
+    span.nameLength = static_cast<size_t>(eq - m_pos);
+    span.value = eq + 2;
+    span.valueLength = static_cast<size_t>(closing - (eq + 2));
+    m_pos = closing + 1;
+    return true;
+  }
+
   void storeAttribute(const char* tok, size_t length) {
     const char* const tokEnd = tok + length;
     const char* const eq = findByte(tok, tokEnd, '=');
@@ -228,6 +247,7 @@ class cXmlReader {
         return 1;
       }
       if (isAlnum(c)) {
+        if (quotedAttribute()) continue;
         if (!token(start, length)) return -1;
         storeAttribute(start, length);
       } else if (c == '/') {
