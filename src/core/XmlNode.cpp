@@ -360,18 +360,21 @@ cXmlAttributes::cSlot::operator cXmlText() const {
 
 namespace {
 
-// The order of std::string's operator<, on the document's bytes.
-bool nameBefore(const cXmlAttributes::cSpan& a, const cXmlAttributes::cSpan& b) {
-  // Names mostly differ in their first byte.
-  if (a.nameLength > 0 && b.nameLength > 0 && a.name[0] != b.name[0])
-    return static_cast<unsigned char>(a.name[0]) < static_cast<unsigned char>(b.name[0]);
-  const int c = std::memcmp(a.name, b.name, std::min(a.nameLength, b.nameLength));
-  return c < 0 || (c == 0 && a.nameLength < b.nameLength);
+// The order of std::string's operator<, on the document's bytes. Attribute names are short, so
+// a plain loop beats a library call.
+[[gnu::always_inline]] inline bool nameBefore(const cXmlAttributes::cSpan& a, const cXmlAttributes::cSpan& b) {
+  const size_t common = std::min(a.nameLength, b.nameLength);
+  for (size_t i = 0; i < common; ++i) {
+    if (a.name[i] != b.name[i]) return static_cast<unsigned char>(a.name[i]) < static_cast<unsigned char>(b.name[i]);
+  }
+  return a.nameLength < b.nameLength;
 }
 
-bool sameName(const cXmlAttributes::cSpan& a, const cXmlAttributes::cSpan& b) {
-  return a.nameLength == b.nameLength && (a.nameLength == 0 || a.name[0] == b.name[0]) &&
-         std::memcmp(a.name, b.name, a.nameLength) == 0;
+[[gnu::always_inline]] inline bool sameName(const cXmlAttributes::cSpan& a, const cXmlAttributes::cSpan& b) {
+  if (a.nameLength != b.nameLength) return false;
+  for (size_t i = 0; i < a.nameLength; ++i)
+    if (a.name[i] != b.name[i]) return false;
+  return true;
 }
 
 }  // namespace
