@@ -102,7 +102,9 @@ class cXmlReader {
       cXmlNode& child = *m_pending.back();
       const int childOpened = openElement(child);
       if (childOpened > 0) {
-        m_open.push_back({&child, m_pending.size()});
+        cOpen& opened = m_open.emplace_back();
+        opened.node = &child;
+        opened.firstPending = m_pending.size();
       } else if (childOpened < 0) {
         // Only the end of the document fails an element, and it fails every open one.
         adoptAllPending();
@@ -187,13 +189,21 @@ class cXmlReader {
     const char* const tokEnd = tok + length;
     const char* const eq = findByte(tok, tokEnd, '=');
     if (eq == tokEnd || eq == tok) {
-      m_spans.push_back({tok, length, FLAG_VALUE, 4});
+      cXmlAttributes::cSpan& span = m_spans.emplace_back();
+      span.name = tok;
+      span.nameLength = length;
+      span.value = FLAG_VALUE;
+      span.valueLength = sizeof FLAG_VALUE - 1;
       return;
     }
     const char* value = eq + 1;
     if (value < tokEnd && *value == '"') ++value;
     const char* const valueEnd = findByte(value, tokEnd, '"');
-    m_spans.push_back({tok, static_cast<size_t>(eq - tok), value, static_cast<size_t>(valueEnd - value)});
+    cXmlAttributes::cSpan& span = m_spans.emplace_back();
+    span.name = tok;
+    span.nameLength = static_cast<size_t>(eq - tok);
+    span.value = value;
+    span.valueLength = static_cast<size_t>(valueEnd - value);
   }
 
   // Reads up to and including the first ">" that directly follows two minus signs read after
@@ -349,7 +359,7 @@ cXmlText cXmlAttributes::keep(std::string_view text) {
 
 void cXmlAttributes::set(std::string_view name, std::string_view value) {
   auto found = std::lower_bound(m_entries.begin(), m_entries.end(), name, entryBefore);
-  if (found == m_entries.end() || found->first.view() != name) found = m_entries.insert(found, {keep(name), cXmlText()});
+  if (found == m_entries.end() || found->first.view() != name) found = m_entries.insert(found, tEntry(keep(name), cXmlText()));
   found->second = keep(value);
 }
 
@@ -396,7 +406,7 @@ void cXmlAttributes::assign(std::vector<cSpan>& spans) {
   // Of entries with one name, the one written last stands.
   for (size_t i = 0; i < spans.size(); ++i) {
     if (i + 1 < spans.size() && sameName(spans[i + 1], spans[i])) continue;
-    m_entries.push_back({cXmlText(spans[i].name, spans[i].nameLength), cXmlText(spans[i].value, spans[i].valueLength)});
+    m_entries.emplace_back(spans[i].name, spans[i].nameLength, spans[i].value, spans[i].valueLength);
   }
 }
 

@@ -80,6 +80,10 @@ std::ostream& operator<<(std::ostream& out, const cXmlText& text);
 class cXmlAttributes {
  public:
   struct tEntry {
+    tEntry(cXmlText name, cXmlText value) : first(name), second(value) {}
+    // Straight from the document's bytes, built where it is kept.
+    tEntry(const char* name, size_t nameLength, const char* value, size_t valueLength)
+        : first(name, nameLength), second(value, valueLength) {}
     cXmlText first;
     cXmlText second;
   };
