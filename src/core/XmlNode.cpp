@@ -3,14 +3,18 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <tuple>
+#include <iterator>
+#include <new>
+#include <ostream>
 
 #include "core/LogMgr.h"
 #include "platform/Platform.h"
 
 namespace {
 
-const char* const REPORT_ERROR = "__XML_REPORT_ERROR";
+const char REPORT_ERROR[] = "__XML_REPORT_ERROR";
+// The value of a bare word in a start tag.
+const char FLAG_VALUE[] = "TRUE";
 constexpr size_t MAX_TOKEN = 255;
 
 cXmlNode::tFactory g_factories[2] = {nullptr, nullptr};
@@ -35,6 +39,18 @@ struct cByteClasses {
 constexpr cByteClasses BYTES;
 
 uint8_t classOf(char c) { return BYTES.of[static_cast<unsigned char>(c)]; }
+
+// The first c in [p, end), or end. Most runs searched are a few bytes long (a name, a value, an
+// end tag), which a plain loop finds sooner than a library call; longer ones go to memchr.
+[[gnu::always_inline]] inline const char* findByte(const char* p, const char* end, char c) {
+  constexpr ptrdiff_t SHORT_RUN = 32;
+  const char* const shortEnd = end - p > SHORT_RUN ? p + SHORT_RUN : end;
+  for (; p < shortEnd; ++p)
+    if (*p == c) return p;
+  if (p == end) return end;
+  const void* found = std::memchr(p, c, static_cast<size_t>(end - p));
+  return found ? static_cast<const char*>(found) : end;
+}
 bool isAlnum(unsigned char c) { return (BYTES.of[c] & ALNUM) != 0; }
 
 }  // namespace
@@ -44,50 +60,54 @@ bool isAlnum(unsigned char c) { return (BYTES.of[c] & ALNUM) != 0; }
 // followed with a stack of its own, so a deep document cannot exhaust the program's stack.
 class cXmlReader {
  public:
-  explicit cXmlReader(const std::string& doc) : m_pos(doc.data()), m_end(doc.data() + doc.size()) {}
+  // The reader ends every attribute name and value it keeps with a NUL, in the document itself.
+  cXmlReader(char* doc, size_t size) : m_doc(doc), m_pos(doc), m_end(doc + size) {}
 
   // Skips up to and including the first character c; false when the document ends first.
   bool skipPast(char c) {
-    const void* found = std::memchr(m_pos, c, static_cast<size_t>(m_end - m_pos));
-    if (!found) {
+    const char* const found = findByte(m_pos, m_end, c);
+    if (found == m_end) {
       m_pos = m_end;
       return false;
     }
-    m_pos = static_cast<const char*>(found) + 1;
+    m_pos = found + 1;
     return true;
   }
 
   int document(cXmlNode& root) {
     const int opened = openElement(root);
     if (opened <= 0) return opened;
-    std::vector<cXmlNode*> open;
-    open.push_back(&root);
-    while (!open.empty()) {
-      cXmlNode& node = *open.back();
+    m_open.clear();
+    m_pending.clear();
+    m_open.push_back({&root, 0});
+    while (!m_open.empty()) {
+      cXmlNode& node = *m_open.back().node;
       const eContent step = content(node);
       if (step == CONTENT_END_OF_DOCUMENT) {
-        for (cXmlNode* unfinished : open) unfinished->hasChildren = !unfinished->children.empty();
+        adoptAllPending();
         return -1;
       }
       if (step == CONTENT_CLOSED) {
-        node.hasChildren = !node.children.empty();
-        open.pop_back();
+        adoptPending(m_open.back());
+        m_open.pop_back();
         continue;
       }
-      if (open.size() >= cXmlNode::MAX_DEPTH) {
+      if (m_open.size() >= cXmlNode::MAX_DEPTH) {
         cLogMgr::instance()->error("XML document nested deeper than %d elements; not read",
                                    static_cast<int>(cXmlNode::MAX_DEPTH));
+        adoptAllPending();
         return -1;
       }
-      std::unique_ptr<cXmlNode> made = node.makeChild();
-      cXmlNode& child = *made;
-      node.children.push_back(std::move(made));
+      m_pending.push_back(node.makeChild());
+      cXmlNode& child = *m_pending.back();
       const int childOpened = openElement(child);
       if (childOpened > 0) {
-        open.push_back(&child);
+        cOpen& opened = m_open.emplace_back();
+        opened.node = &child;
+        opened.firstPending = m_pending.size();
       } else if (childOpened < 0) {
         // Only the end of the document fails an element, and it fails every open one.
-        for (cXmlNode* unfinished : open) unfinished->hasChildren = !unfinished->children.empty();
+        adoptAllPending();
         return -1;
       }
     }
@@ -96,6 +116,29 @@ class cXmlReader {
 
  private:
   enum eContent { CONTENT_CLOSED, CONTENT_CHILD, CONTENT_END_OF_DOCUMENT };
+
+  // An element whose content is being read, and where its children begin among the pending.
+  struct cOpen {
+    cXmlNode* node;
+    size_t firstPending;
+  };
+
+  // An element's children wait on one stack until its end, then move into a list of exactly
+  // their number.
+  void adoptPending(const cOpen& open) {
+    cXmlNode::tChildren& children = open.node->children;
+    const auto first = m_pending.begin() + static_cast<std::ptrdiff_t>(open.firstPending);
+    children.insert(children.end(), std::make_move_iterator(first), std::make_move_iterator(m_pending.end()));
+    m_pending.erase(first, m_pending.end());
+    open.node->hasChildren = !children.empty();
+  }
+
+  void adoptAllPending() {
+    while (!m_open.empty()) {
+      adoptPending(m_open.back());
+      m_open.pop_back();
+    }
+  }
 
   // A token runs to a blank, tab, ">" or "/" outside quotes; false when the document ends
   // first. The character that ended it stays unread.
@@ -107,8 +150,8 @@ class cXmlReader {
       if (kind & ENDS_TOKEN) break;
       if (kind & QUOTE) {
         // Quoted: nothing ends the token before the closing quote.
-        const void* closing = std::memchr(p + 1, '"', static_cast<size_t>(m_end - p - 1));
-        p = closing ? static_cast<const char*>(closing) + 1 : m_end;
+        const char* const closing = findByte(p + 1, m_end, '"');
+        p = closing == m_end ? m_end : closing + 1;
         continue;
       }
       ++p;
@@ -123,28 +166,65 @@ class cXmlReader {
     return true;
   }
 
-  void storeAttribute(const char* tok, size_t length) {
-    const void* eqFound = std::memchr(tok, '=', length);
-    if (!eqFound || eqFound == tok) {
-      m_spans.push_back({tok, length, "TRUE", 4});
-      return;
-    }
-    const char* eq = static_cast<const char*>(eqFound);
-    const char* value = eq + 1;
-    const char* valueEnd = tok + length;
-    if (value < valueEnd && *value == '"') ++value;
-    const void* quote = std::memchr(value, '"', static_cast<size_t>(valueEnd - value));
-    if (quote) valueEnd = static_cast<const char*>(quote);
-    m_spans.push_back({tok, static_cast<size_t>(eq - tok), value, static_cast<size_t>(valueEnd - value)});
+  // The usual attribute, name="value", read in one pass; false (and nothing read) for any
+  // other token, which the general reading then takes.
+  bool quotedAttribute() {
+    const char* p = m_pos;
+    while (p < m_end && !(classOf(*p) & (ENDS_TOKEN | QUOTE)) && *p != '=') ++p;
+    if (p + 1 >= m_end || *p != '=' || p[1] != '"') return false;
+    const char* const eq = p;
+    const char* const closing = findByte(eq + 2, m_end, '"');
+    if (closing + 1 >= m_end || !(classOf(closing[1]) & ENDS_TOKEN)) return false;
+    if (static_cast<size_t>(closing + 1 - m_pos) > MAX_TOKEN) return false;
+    cXmlAttributes::cSpan& span = m_spans.emplace_back();
+    span.name = m_pos;
+    span.nameLength = static_cast<size_t>(eq - m_pos);
+    span.value = eq + 2;
+    span.valueLength = static_cast<size_t>(closing - (eq + 2));
+    m_pos = closing + 1;
+    return true;
   }
 
-  void skipComment() {
-    int minuses = 0;
-    while (m_pos < m_end) {
-      const char c = *m_pos++;
-      if (c == '>' && minuses >= 2) return;
-      minuses = c == '-' ? minuses + 1 : 0;
+  void storeAttribute(const char* tok, size_t length) {
+    const char* const tokEnd = tok + length;
+    const char* const eq = findByte(tok, tokEnd, '=');
+    if (eq == tokEnd || eq == tok) {
+      cXmlAttributes::cSpan& span = m_spans.emplace_back();
+      span.name = tok;
+      span.nameLength = length;
+      span.value = FLAG_VALUE;
+      span.valueLength = sizeof FLAG_VALUE - 1;
+      return;
     }
+    const char* value = eq + 1;
+    if (value < tokEnd && *value == '"') ++value;
+    const char* const valueEnd = findByte(value, tokEnd, '"');
+    cXmlAttributes::cSpan& span = m_spans.emplace_back();
+    span.name = tok;
+    span.nameLength = static_cast<size_t>(eq - tok);
+    span.value = value;
+    span.valueLength = static_cast<size_t>(valueEnd - value);
+  }
+
+  // Reads up to and including the first ">" that directly follows two minus signs read after
+  // the "<!".
+  void skipComment() {
+    const char* const start = m_pos;
+    while (m_pos < m_end) {
+      const char* const close = findByte(m_pos, m_end, '>');
+      m_pos = close == m_end ? m_end : close + 1;
+      if (close != m_end && close - start >= 2 && close[-1] == '-' && close[-2] == '-') return;
+    }
+  }
+
+  // Every text of the start tag has been read once the tag ends, so the byte after each name
+  // and value (a "=", a quote or what ended the token) may become its NUL.
+  void keepAttributes(cXmlNode& node) {
+    for (const cXmlAttributes::cSpan& span : m_spans) {
+      m_doc[span.name - m_doc + static_cast<ptrdiff_t>(span.nameLength)] = '\0';
+      if (span.value != FLAG_VALUE) m_doc[span.value - m_doc + static_cast<ptrdiff_t>(span.valueLength)] = '\0';
+    }
+    node.attributes.assign(m_spans);
   }
 
   // Name and start tag. 1 when content follows, 0 for an empty element, -1 when the
@@ -154,25 +234,36 @@ class cXmlReader {
     size_t length = 0;
     node.hasChildren = true;
     if (!token(start, length)) {
-      node.name = REPORT_ERROR;
+      node.name = cXmlText(REPORT_ERROR, sizeof REPORT_ERROR - 1);
       return -1;
     }
-    node.name.assign(start, length);
+    // The byte after the name is still to be read; it becomes the name's NUL with the tag.
+    node.name = cXmlText(start, length);
     m_spans.clear();
+    const int opened = startTag(node);
+    m_doc[start - m_doc + static_cast<ptrdiff_t>(length)] = '\0';
+    return opened;
+  }
+
+  // The rest of a start tag after the element's name; the same results as openElement.
+  int startTag(cXmlNode& node) {
+    const char* start = nullptr;
+    size_t length = 0;
     while (m_pos < m_end) {
       const unsigned char c = static_cast<unsigned char>(*m_pos);
       if (c == '>') {
         ++m_pos;
-        node.attributes.assign(m_spans);
+        keepAttributes(node);
         return 1;
       }
       if (isAlnum(c)) {
+        if (quotedAttribute()) continue;
         if (!token(start, length)) return -1;
         storeAttribute(start, length);
       } else if (c == '/') {
         ++m_pos;
         node.hasChildren = false;
-        node.attributes.assign(m_spans);
+        keepAttributes(node);
         return skipPast('>') ? 0 : -1;
       } else {
         ++m_pos;
@@ -180,6 +271,7 @@ class cXmlReader {
     }
     return -1;
   }
+
 
   // Reads text and markup up to the next child's name, or past the end of this element.
   eContent content(cXmlNode& node) {
@@ -208,15 +300,18 @@ class cXmlReader {
     return CONTENT_END_OF_DOCUMENT;
   }
 
+  char* const m_doc;
   const char* m_pos;
   const char* m_end;
   // The attributes of the start tag being read.
   std::vector<cXmlAttributes::cSpan> m_spans;
+  std::vector<cOpen> m_open;
+  std::vector<std::unique_ptr<cXmlNode>> m_pending;
 };
 
 namespace {
 
-bool entryBefore(const cXmlAttributes::tEntry& a, const cXmlAttributes::tEntry& b) { return a.first < b.first; }
+bool entryBefore(const cXmlAttributes::tEntry& entry, std::string_view name) { return entry.first.view() < name; }
 
 // Nesting of the destructors under way; past a few hundred levels a tree is taken apart
 // without recursion.
@@ -225,29 +320,71 @@ constexpr int RECURSIVE_DESTROY_DEPTH = 200;
 
 }  // namespace
 
-cXmlAttributes::const_iterator cXmlAttributes::find(const std::string& name) const {
-  const tEntry probe(name, std::string());
-  const auto found = std::lower_bound(m_entries.begin(), m_entries.end(), probe, entryBefore);
-  return found != m_entries.end() && found->first == name ? found : m_entries.end();
+struct cXmlAttributes::cOwnedText {
+  std::unique_ptr<char[]> bytes;
+  std::unique_ptr<cOwnedText> older;
+};
+
+struct cXmlNode::cDocumentText {
+  std::unique_ptr<char[]> bytes;
+  // What the node read before, should it read another document: its earlier children still
+  // point into that.
+  std::unique_ptr<cDocumentText> earlier;
+};
+
+std::ostream& operator<<(std::ostream& out, const cXmlText& text) { return out << text.view(); }
+
+cXmlAttributes::cXmlAttributes() = default;
+
+cXmlAttributes::~cXmlAttributes() {
+  // Unlinked one by one: a long chain would otherwise be freed recursively.
+  while (m_owned) m_owned = std::move(m_owned->older);
 }
 
-std::string& cXmlAttributes::operator[](const std::string& name) {
-  const tEntry probe(name, std::string());
-  auto found = std::lower_bound(m_entries.begin(), m_entries.end(), probe, entryBefore);
-  if (found == m_entries.end() || found->first != name) found = m_entries.insert(found, probe);
-  return found->second;
+cXmlAttributes::const_iterator cXmlAttributes::find(std::string_view name) const {
+  const auto found = std::lower_bound(m_entries.begin(), m_entries.end(), name, entryBefore);
+  return found != m_entries.end() && found->first.view() == name ? found : m_entries.end();
+}
+
+cXmlText cXmlAttributes::keep(std::string_view text) {
+  auto owned = std::make_unique<cOwnedText>();
+  owned->bytes.reset(new char[text.size() + 1]);
+  if (!text.empty()) std::memcpy(owned->bytes.get(), text.data(), text.size());
+  owned->bytes[text.size()] = '\0';
+  const cXmlText kept(owned->bytes.get(), text.size());
+  owned->older = std::move(m_owned);
+  m_owned = std::move(owned);
+  return kept;
+}
+
+void cXmlAttributes::set(std::string_view name, std::string_view value) {
+  auto found = std::lower_bound(m_entries.begin(), m_entries.end(), name, entryBefore);
+  if (found == m_entries.end() || found->first.view() != name) found = m_entries.insert(found, tEntry(keep(name), cXmlText()));
+  found->second = keep(value);
+}
+
+cXmlAttributes::cSlot::operator cXmlText() const {
+  const auto found = m_owner.find(m_name);
+  return found == m_owner.end() ? cXmlText() : found->second;
 }
 
 namespace {
 
-// The order of std::string's operator<, on the document's bytes.
-bool nameBefore(const cXmlAttributes::cSpan& a, const cXmlAttributes::cSpan& b) {
-  const int c = std::memcmp(a.name, b.name, std::min(a.nameLength, b.nameLength));
-  return c < 0 || (c == 0 && a.nameLength < b.nameLength);
+// The order of std::string's operator<, on the document's bytes. Attribute names are short, so
+// a plain loop beats a library call.
+[[gnu::always_inline]] inline bool nameBefore(const cXmlAttributes::cSpan& a, const cXmlAttributes::cSpan& b) {
+  const size_t common = std::min(a.nameLength, b.nameLength);
+  for (size_t i = 0; i < common; ++i) {
+    if (a.name[i] != b.name[i]) return static_cast<unsigned char>(a.name[i]) < static_cast<unsigned char>(b.name[i]);
+  }
+  return a.nameLength < b.nameLength;
 }
 
-bool sameName(const cXmlAttributes::cSpan& a, const cXmlAttributes::cSpan& b) {
-  return a.nameLength == b.nameLength && std::memcmp(a.name, b.name, a.nameLength) == 0;
+[[gnu::always_inline]] inline bool sameName(const cXmlAttributes::cSpan& a, const cXmlAttributes::cSpan& b) {
+  if (a.nameLength != b.nameLength) return false;
+  for (size_t i = 0; i < a.nameLength; ++i)
+    if (a.name[i] != b.name[i]) return false;
+  return true;
 }
 
 }  // namespace
@@ -269,10 +406,11 @@ void cXmlAttributes::assign(std::vector<cSpan>& spans) {
   // Of entries with one name, the one written last stands.
   for (size_t i = 0; i < spans.size(); ++i) {
     if (i + 1 < spans.size() && sameName(spans[i + 1], spans[i])) continue;
-    m_entries.emplace_back(std::piecewise_construct, std::forward_as_tuple(spans[i].name, spans[i].nameLength),
-                           std::forward_as_tuple(spans[i].value, spans[i].valueLength));
+    m_entries.emplace_back(spans[i].name, spans[i].nameLength, spans[i].value, spans[i].valueLength);
   }
 }
+
+cXmlNode::cXmlNode() = default;
 
 cXmlNode::~cXmlNode() {
   if (g_destroyDepth < RECURSIVE_DESTROY_DEPTH) {
@@ -294,9 +432,11 @@ cXmlNode::~cXmlNode() {
 
 namespace {
 
-// Blocks for nodes in sizes of 16 bytes, cut from large pieces and kept for the next document
-// when their nodes go (the pieces stay with the program: as much as the largest tree took). With the address sanitizer on, every node is allocated on its own so
-// that a use after free is still caught.
+// A document's nodes, attribute lists and child lists are cut one after another from chunks
+// of 64 KiB, so that a tree lies in memory in the order it is read and walked. A chunk counts
+// the blocks still in use and is given back whole once the last one goes; the trees of a game
+// are made and taken apart all at once, so chunks empty quickly. With the address sanitizer
+// on, every block is allocated on its own so that a use after free is still caught.
 #if defined(__SANITIZE_ADDRESS__)
 #define MORROWGLEAM_XML_POOL 0
 #elif defined(__has_feature)
@@ -310,40 +450,72 @@ namespace {
 
 constexpr size_t POOL_GRAIN = 16;
 constexpr size_t POOL_LARGEST = 512;
-constexpr size_t POOL_PIECE = 64 * 1024;
+constexpr size_t CHUNK_BYTES = 64 * 1024;
+// Empty chunks kept for the next document: a level-sized tree takes a few hundred.
+constexpr size_t SPARE_CHUNKS = 512;
 
-struct cFreeBlock {
-  cFreeBlock* next;
+struct alignas(POOL_GRAIN) cChunk {
+  // Blocks cut from this chunk and not given back yet.
+  size_t live;
+  cChunk* nextSpare;
 };
 
-struct cNodePool {
-  cFreeBlock* free[POOL_LARGEST / POOL_GRAIN + 1];
-  char* piece;
-  size_t left;
+struct cChunkPool {
+  cChunk* current;
+  char* next;
+  char* end;
+  cChunk* spares;
+  size_t spareCount;
 };
 
-// Each thread keeps its own; a node may go back to another thread's.
-thread_local cNodePool t_pool = {};
+// Each thread cuts from its own chunk; a tree is taken apart on the thread that read it.
+thread_local cChunkPool t_pool = {};
+
+char* firstBlock(cChunk* chunk) { return reinterpret_cast<char*>(chunk) + sizeof(cChunk); }
+
+cChunk* chunkOf(void* block) {
+  return reinterpret_cast<cChunk*>(reinterpret_cast<uintptr_t>(block) & ~(uintptr_t{CHUNK_BYTES} - 1));
+}
+
+void giveBackChunk(cChunkPool& pool, cChunk* chunk) {
+  if (pool.spareCount < SPARE_CHUNKS) {
+    chunk->nextSpare = pool.spares;
+    pool.spares = chunk;
+    ++pool.spareCount;
+    return;
+  }
+  ::operator delete(chunk, std::align_val_t{CHUNK_BYTES});
+}
+
+void startChunk(cChunkPool& pool) {
+  cChunk* const old = pool.current;
+  cChunk* chunk = pool.spares;
+  if (chunk) {
+    pool.spares = chunk->nextSpare;
+    --pool.spareCount;
+  } else {
+    chunk = static_cast<cChunk*>(::operator new(CHUNK_BYTES, std::align_val_t{CHUNK_BYTES}));
+  }
+  chunk->live = 0;
+  chunk->nextSpare = nullptr;
+  pool.current = chunk;
+  pool.next = firstBlock(chunk);
+  pool.end = reinterpret_cast<char*>(chunk) + CHUNK_BYTES;
+  // A chunk whose blocks are all gone already is of no more use once it is no longer cut from.
+  if (old && old->live == 0) giveBackChunk(pool, old);
+}
 
 }  // namespace
 
 void* xmlPoolAllocate(size_t size) {
   if (size == 0) size = 1;
   if (!MORROWGLEAM_XML_POOL || size > POOL_LARGEST) return ::operator new(size);
-  const size_t grains = (size + POOL_GRAIN - 1) / POOL_GRAIN;
-  cNodePool& pool = t_pool;
-  if (cFreeBlock* block = pool.free[grains]) {
-    pool.free[grains] = block->next;
-    return block;
-  }
-  const size_t bytes = grains * POOL_GRAIN;
-  if (pool.left < bytes) {
-    pool.piece = static_cast<char*>(::operator new(POOL_PIECE));
-    pool.left = POOL_PIECE;
-  }
-  void* block = pool.piece;
-  pool.piece += bytes;
-  pool.left -= bytes;
+  const size_t bytes = (size + POOL_GRAIN - 1) / POOL_GRAIN * POOL_GRAIN;
+  cChunkPool& pool = t_pool;
+  if (!pool.current || static_cast<size_t>(pool.end - pool.next) < bytes) startChunk(pool);
+  void* const block = pool.next;
+  pool.next += bytes;
+  ++pool.current->live;
   return block;
 }
 
@@ -354,10 +526,15 @@ void xmlPoolRelease(void* memory, size_t size) {
     ::operator delete(memory);
     return;
   }
-  const size_t grains = (size + POOL_GRAIN - 1) / POOL_GRAIN;
-  cFreeBlock* block = static_cast<cFreeBlock*>(memory);
-  block->next = t_pool.free[grains];
-  t_pool.free[grains] = block;
+  cChunk* const chunk = chunkOf(memory);
+  if (--chunk->live > 0) return;
+  cChunkPool& pool = t_pool;
+  if (chunk == pool.current) {
+    // Still being cut from: the next blocks start again at its beginning.
+    pool.next = firstBlock(chunk);
+    return;
+  }
+  giveBackChunk(pool, chunk);
 }
 
 void* cXmlNode::operator new(size_t size) { return xmlPoolAllocate(size); }
@@ -376,13 +553,20 @@ std::unique_ptr<cXmlNode> cXmlNode::makeChild() const {
   return child;
 }
 
-std::string cXmlNode::getAttribute(const std::string& attributeName) const {
+std::string cXmlNode::getAttribute(std::string_view attributeName) const {
   const auto found = attributes.find(attributeName);
-  return found == attributes.end() ? std::string() : found->second;
+  return found == attributes.end() ? std::string() : found->second.str();
 }
 
 int cXmlNode::loadFromMemory(const std::string& document) {
-  cXmlReader reader(document);
+  // The tree keeps its own copy: names and values point into it.
+  auto text = std::make_unique<cDocumentText>();
+  text->bytes.reset(new char[document.size() + 1]);
+  if (!document.empty()) std::memcpy(text->bytes.get(), document.data(), document.size());
+  text->bytes[document.size()] = '\0';
+  text->earlier = std::move(m_document);
+  m_document = std::move(text);
+  cXmlReader reader(m_document->bytes.get(), document.size());
   if (!reader.skipPast('<')) return -1;
   return reader.document(*this);
 }

@@ -22,13 +22,11 @@ const sKindInfo KINDS[cCmlNode::KIND_COUNT] = {
     {"frame", nullptr},   {"player_cin", nullptr},  {"filter", nullptr},         {"fog", nullptr},
 };
 
-const std::string EMPTY;
-
 // The attribute that tells an element apart from its siblings in a path.
 const char* pathAttribute(const cCmlNode& node) {
   if (node.kind == cCmlNode::KIND_FRAME) return "number";
   if (node.kind == cCmlNode::KIND_FILTER) return "frame";
-  if (cCmlNode::kindOf(node.name) < 0) return "name";
+  if (cCmlNode::kindOf(node.name.view()) < 0) return "name";
   return cCmlNode::keyAttribute(node.kind);
 }
 
@@ -37,7 +35,7 @@ std::string pathStep(const cCmlNode& node) {
   if (!node.parent) return node.name;
   const char* attributeName = pathAttribute(node);
   if (attributeName) {
-    const std::string& value = node.attribute(attributeName);
+    const cXmlText value = node.attribute(attributeName);
     if (!value.empty()) return node.name + "[" + value + "]";
   }
   // Without a telling attribute, siblings of the same name are counted from 1.
@@ -63,10 +61,10 @@ const char* cmlReactionName(int32_t reaction) {
 
 std::unique_ptr<cXmlNode> cCmlNode::create() { return std::make_unique<cCmlNode>(); }
 
-int32_t cCmlNode::kindOf(const std::string& element) {
-  // Every element of a level passes through here; std::string compares lengths first.
-  static const std::vector<std::string> names = [] {
-    std::vector<std::string> all;
+int32_t cCmlNode::kindOf(std::string_view element) {
+  // Every element of a level passes through here; a view compares lengths first.
+  static const std::vector<std::string_view> names = [] {
+    std::vector<std::string_view> all;
     for (const sKindInfo& info : KINDS) all.emplace_back(info.element);
     return all;
   }();
@@ -80,9 +78,9 @@ const char* cCmlNode::elementName(int32_t k) { return k >= 0 && k < KIND_COUNT ?
 
 const char* cCmlNode::keyAttribute(int32_t k) { return k >= 0 && k < KIND_COUNT ? KINDS[k].key : nullptr; }
 
-const std::string& cCmlNode::attribute(const std::string& attributeName) const {
+cXmlText cCmlNode::attribute(std::string_view attributeName) const {
   const auto found = attributes.find(attributeName);
-  return found == attributes.end() ? EMPTY : found->second;
+  return found == attributes.end() ? cXmlText() : found->second;
 }
 
 cCmlNode* cCmlNode::child(size_t index) const {

@@ -65,7 +65,7 @@ class cCmlNode : public cXmlNode {
   // The reader's factory for children of a CML root.
   static std::unique_ptr<cXmlNode> create();
   // Kind of an element name, -1 for a name the language does not have.
-  static int32_t kindOf(const std::string& elementName);
+  static int32_t kindOf(std::string_view elementName);
   static const char* elementName(int32_t kind);
   // The attribute whose hash is the element's key, null for kinds without one.
   static const char* keyAttribute(int32_t kind);
@@ -73,7 +73,7 @@ class cCmlNode : public cXmlNode {
   cCmlNode() = default;
 
   // The attribute's value, or the empty text.
-  const std::string& attribute(const std::string& attributeName) const;
+  cXmlText attribute(std::string_view attributeName) const;
   size_t childCount() const { return children.size(); }
   // The child at a position in document order, null past the end.
   cCmlNode* child(size_t index) const;

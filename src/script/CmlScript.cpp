@@ -247,7 +247,7 @@ int cCmlScript::build(int readResult, const std::string& source, cCmlServices* s
 // past an unknown element to list every one of them, though a single one fails the load.
 bool cCmlScript::classify(cCmlNode& node) {
   bool valid = true;
-  const int32_t kind = cCmlNode::kindOf(node.name);
+  const int32_t kind = cCmlNode::kindOf(node.name.view());
   if (kind < 0) {
     m_problems.note(&node, nullptr, "Unknown element \"" + node.name + "\"");
     valid = false;

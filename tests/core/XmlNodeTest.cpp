@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "core/XmlNode.h"
 #include "support/TempDir.h"
@@ -132,6 +134,62 @@ TEST(XmlReader, ChildrenTakeTheFlavourOfTheirParent) {
   ASSERT_EQ(n.children.size(), 1u);
   EXPECT_EQ(n.children[0]->flavour, cXmlNode::FLAVOUR_CML);
   EXPECT_EQ(n.children[0]->children[0]->flavour, cXmlNode::FLAVOUR_CML);
+}
+
+TEST(XmlReader, AFailedDocumentKeepsWhatItReadInPlace) {
+  // The caller discards it, but the part read must hang together for that: every element read
+  // sits below its parent in document order.
+  cXmlNode n;
+  ASSERT_EQ(n.loadFromMemory("<a><b x=1/><c><d y=2><e>"), -1);
+  ASSERT_EQ(n.children.size(), 2u);
+  EXPECT_EQ(n.children[0]->getAttribute("x"), "1");
+  const cXmlNode& c = *n.children[1];
+  EXPECT_EQ(c.name, "c");
+  ASSERT_EQ(c.children.size(), 1u);
+  EXPECT_EQ(c.children[0]->getAttribute("y"), "2");
+  ASSERT_EQ(c.children[0]->children.size(), 1u);
+  EXPECT_EQ(c.children[0]->children[0]->name, "e");
+}
+
+std::string numberedDocument(int tag, int elements) {
+  std::string doc = "<root tag=" + std::to_string(tag) + ">";
+  for (int i = 0; i < elements; ++i)
+    doc += "<e n=\"" + std::to_string(i) + "\" long=\"value number " + std::to_string(i * tag) +
+           " of a document\">text " + std::to_string(i) + "</e>";
+  return doc + "</root>";
+}
+
+void expectNumbered(const cXmlNode& root, int tag, int elements) {
+  ASSERT_EQ(root.getAttribute("tag"), std::to_string(tag));
+  ASSERT_EQ(root.children.size(), static_cast<size_t>(elements));
+  for (int i = 0; i < elements; ++i) {
+    const cXmlNode& e = *root.children[static_cast<size_t>(i)];
+    ASSERT_EQ(e.getAttribute("n"), std::to_string(i)) << tag;
+    ASSERT_EQ(e.getAttribute("long"), "value number " + std::to_string(i * tag) + " of a document") << tag;
+    ASSERT_EQ(e.text, "text " + std::to_string(i)) << tag;
+  }
+}
+
+TEST(XmlReader, TreesLiveAndDieInAnyOrder) {
+  // Trees share the reader's memory; one taken apart must leave the others whole, however
+  // their lifetimes overlap. Big enough to span many blocks of that memory.
+  constexpr int ELEMENTS = 3000;
+  std::vector<std::unique_ptr<cXmlNode>> trees;
+  for (int tag = 1; tag <= 4; ++tag) {
+    trees.push_back(std::make_unique<cXmlNode>());
+    ASSERT_EQ(trees.back()->loadFromMemory(numberedDocument(tag, ELEMENTS)), 0);
+  }
+  trees[1].reset();
+  trees[2]->children.erase(trees[2]->children.begin() + 5, trees[2]->children.end() - 5);
+  trees[1] = std::make_unique<cXmlNode>();
+  ASSERT_EQ(trees[1]->loadFromMemory(numberedDocument(5, ELEMENTS)), 0);
+  trees[0].reset();
+  trees[2].reset();
+  trees[0] = std::make_unique<cXmlNode>();
+  ASSERT_EQ(trees[0]->loadFromMemory(numberedDocument(6, ELEMENTS)), 0);
+  expectNumbered(*trees[0], 6, ELEMENTS);
+  expectNumbered(*trees[1], 5, ELEMENTS);
+  expectNumbered(*trees[3], 4, ELEMENTS);
 }
 
 class XmlFileTest : public cTempDirTest {};

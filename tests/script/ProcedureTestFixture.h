@@ -17,6 +17,9 @@ class cScriptTest : public cWorldTest {
  protected:
   void SetUp() override {
     cWorldTest::SetUp();
+    // A test of a whole game (the console's load_saved, for one) may leave a dialogue manager
+    // made from another folder's messages.cfg; each script test reads this folder's.
+    cDialogueMgr::destroy();
     resetScriptHooks();
   }
   void TearDown() override {
