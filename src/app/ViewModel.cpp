@@ -7,6 +7,7 @@
 
 #include "app/Game.h"
 #include "app/HeldItems.h"
+#include "render/CharacterLight.h"
 #include "render/Model.h"
 #include "script/ItemDef.h"
 #include "world/PlayerController.h"
@@ -167,10 +168,12 @@ void cViewModel::draw(unsigned rampTexture) const {
   // Lit from above and behind the eye, turned into the item's own frame.
   const float a = yaw * 3.14159265f / 180;
   const cVector3 light(30 * std::cos(a) - 60 * std::sin(a), 80, 30 * std::sin(a) + 60 * std::cos(a));
+  characterLight::lightProps(true);
   if (rampTexture != 0)
     m_model->drawCelShaded(light, false, rampTexture, false);
   else
     m_model->drawArraysFlat();
+  characterLight::lightProps(false);
   if (flashing()) drawFlash();
   glPopMatrix();
   glDepthRange(0.0, 1.0);

@@ -4,6 +4,7 @@
 
 namespace {
 uint8_t g_colour[3] = {255, 255, 255};
+bool g_propsLit = false;
 }
 
 namespace characterLight {
@@ -25,6 +26,18 @@ void apply(const uint8_t* base) {
     lit[k] = static_cast<uint8_t>((b * g_colour[k] + 127u) / 255u);
   }
   glColor3ubv(lit);
+}
+
+void lightProps(bool on) { g_propsLit = on; }
+
+void applyToProp(const uint8_t* base) {
+  if (g_propsLit) {
+    apply(base);
+  } else if (base != nullptr) {
+    glColor3ubv(base);
+  } else {
+    glColor3ub(255, 255, 255);
+  }
 }
 
 }  // namespace characterLight

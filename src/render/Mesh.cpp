@@ -7,6 +7,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "render/CharacterLight.h"
 #include "render/GlExtensions.h"
 #include "render/HeightFog.h"
 #include "render/ShadowScissor.h"
@@ -294,11 +295,11 @@ void cMesh::computeShade(const cVector3& light, bool directional) {
 void cMesh::bindMaterial() const {
   if (textured()) {
     glEnable(GL_TEXTURE_2D);
-    glColor3ub(255, 255, 255);
+    characterLight::applyToProp();
     glBindTexture(GL_TEXTURE_2D, textureId >= 0 ? static_cast<GLuint>(textureId) : 0);
   } else {
     glDisable(GL_TEXTURE_2D);
-    glColor3ub(colour[0], colour[1], colour[2]);
+    characterLight::applyToProp(colour);
   }
 }
 
@@ -399,7 +400,7 @@ void bindRamp(unsigned rampTexture) {
 }  // namespace
 
 void cMesh::drawCelShadedTextured(unsigned rampTexture) const {
-  glColor3ub(255, 255, 255);
+  characterLight::applyToProp();
   glEnableClientState(GL_VERTEX_ARRAY);
   glVertexPointer(3, GL_FLOAT, 0, vertices.data());
 
@@ -429,7 +430,7 @@ void cMesh::drawCelShadedTextured(unsigned rampTexture) const {
 void cMesh::drawCelShadedFlat(unsigned rampTexture) const {
   glDisable(GL_TEXTURE_2D);
   bindRamp(rampTexture);
-  glColor3ub(colour[0], colour[1], colour[2]);
+  characterLight::applyToProp(colour);
   if (ext::glClientActiveTextureARB) ext::glClientActiveTextureARB(GL_TEXTURE0_ARB);
   glEnableClientState(GL_VERTEX_ARRAY);
   glVertexPointer(3, GL_FLOAT, 0, vertices.data());

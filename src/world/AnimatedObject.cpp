@@ -6,6 +6,7 @@
 
 #include "render/AnimInstance.h"
 #include "render/AnimTag.h"
+#include "render/CharacterLight.h"
 #include "render/Frustum.h"
 #include "render/Model.h"
 #include "world/ObjectManager.h"
@@ -117,6 +118,7 @@ void cAnimatedObject::drawHeldItem(const cAnimInstance& figure, cModel& item, co
   glPushMatrix();
   glMultMatrixf(torso.m);
   glMultMatrixf(hand.m);
+  characterLight::lightProps(true);
   if (rampTexture != 0) {
     // The light goes down the same two steps as it does for the body's parts.
     const cVector3 inHand = hand.transformPoint(torso.transformPoint(light));
@@ -124,5 +126,6 @@ void cAnimatedObject::drawHeldItem(const cAnimInstance& figure, cModel& item, co
   } else {
     item.drawArraysFlat();
   }
+  characterLight::lightProps(false);
   glPopMatrix();
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/LogMgr.h"
+#include "render/CharacterLight.h"
 #include "render/Frustum.h"
 #include "render/Model.h"
 #include "world/ObjectManager.h"
@@ -30,6 +31,7 @@ void cStaticObject::draw() {
   glPushMatrix();
   glMultMatrixf(m_matrix.m);
   if (m_model) {
+    characterLight::lightProps(true);
     if (cVector3::dot(toCamera, toCamera) < NEAR_DISTANCE * NEAR_DISTANCE) {
       objectLight = m_matrix.transformPoint(manager->sceneLight());
       m_model->drawCelShaded(objectLight, false, cModel::shadeRamp(), dirty);
@@ -37,6 +39,7 @@ void cStaticObject::draw() {
     } else {
       m_model->drawArraysFlat();
     }
+    characterLight::lightProps(false);
   }
   glPopMatrix();
   shadowMatrix = m_matrix;

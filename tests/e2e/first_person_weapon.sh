@@ -44,15 +44,20 @@ echo "pistol against herbs in hand: lower right $right, lower left $left"
 # Fired: a bright flash near the muzzle, caught in one of the screenshots taken one after the
 # other while the action runs (the shot leaves a few frames after the button goes down and
 # flashes for two frames at the least).
-rest=$(brightness pistol.png "$lower_right")
+# The flash is counted in pixels of its own yellow white, which neither the moonlit pistol nor
+# the night around it has; the quarter's mean brightness moves by only two or three with it.
+flash_pixels() {
+  convert "$1" -crop "$2" +repage -fx 'r>0.85 && g>0.75 && b>0.45 ? 1 : 0' -format '%[fx:round(w*h*mean)]' info:
+}
+rest=$(flash_pixels pistol.png "$lower_right")
 for try in 1 2 3 4 5 6; do
   xdotool mousedown 1
   sleep "0.0$try"
   for shot in 1 2 3 4 5 6; do
     screenshot fired
-    bright=$(brightness fired.png "$lower_right")
-    echo "shot $try, screenshot $shot: lower right brightness $bright, at rest $rest"
-    [ "$bright" -gt $((rest + 2)) ] && { flashed=1; break; }
+    bright=$(flash_pixels fired.png "$lower_right")
+    echo "shot $try, screenshot $shot: $bright flash-coloured pixels in the lower right, at rest $rest"
+    [ "$bright" -gt $((rest + 150)) ] && { flashed=1; break; }
   done
   xdotool mouseup 1
   [ -n "${flashed:-}" ] && break
