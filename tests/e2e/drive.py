@@ -47,6 +47,9 @@ STEP_FRAMES = 5
 # in them, or once it has lasted SLOW_LIMIT times its seconds whatever the game drew.
 GAME_FPS = 62.5
 SLOW_LIMIT = 10.0
+# Past its seconds a wait goes on only while the game is drawing: one that has drawn nothing for
+# this long (it is showing a still picture, or has ended) is not waited for.
+STALE_SECONDS = 5.0
 
 NUMBER = r"(-?[0-9.]+)"
 VECTOR = r"\(" + NUMBER + "," + NUMBER + "," + NUMBER + r"\)"
@@ -84,21 +87,26 @@ class Budget:
         self.start = time.monotonic()
         self.frames = 0
         self.stamp = frame_stamp()
+        self.drawn_at = self.start
 
     def count(self, frames):
         """Frames known to have been drawn, by a wait that counted them itself."""
         self.frames += frames
         self.stamp = frame_stamp()
+        self.drawn_at = time.monotonic()
 
     def left(self):
+        now = time.monotonic()
         stamp = frame_stamp()
         if stamp is not None and stamp != self.stamp:
             self.stamp = stamp
             self.frames += 1
-        elapsed = time.monotonic() - self.start
+            self.drawn_at = now
+        elapsed = now - self.start
         if elapsed < self.seconds:
             return True
-        return elapsed < self.seconds * SLOW_LIMIT and self.frames < self.seconds * GAME_FPS
+        return (now - self.drawn_at < STALE_SECONDS and elapsed < self.seconds * SLOW_LIMIT
+                and self.frames < self.seconds * GAME_FPS)
 
 
 def read_frame():
@@ -320,15 +328,19 @@ def frames_seen(count, seconds=30.0, until=None):
     or until `until(frame)` holds for one of them (then returns that frame). A frame missed
     between two looks only makes the wait longer."""
     start = time.monotonic()
+    drawn_at = start
     last = None
     seen = -1
     while True:
-        elapsed = time.monotonic() - start
-        if elapsed > seconds * SLOW_LIMIT or (elapsed > seconds and seen >= seconds * GAME_FPS):
+        now = time.monotonic()
+        elapsed = now - start
+        if elapsed > seconds and (now - drawn_at >= STALE_SECONDS or elapsed > seconds * SLOW_LIMIT
+                                  or seen >= seconds * GAME_FPS):
             break
         stamp = frame_stamp()
         if stamp is not None and stamp != last:
             last = stamp
+            drawn_at = now
             seen += 1
             if until is not None:
                 frame = read_frame()

@@ -107,8 +107,9 @@ drive route 22 -14 30 -14 || fail "lost on the way to the bridge"
 drive face 30 -30 || fail "could not turn up the ravine"
 drive wait-frames 10 || fail "the game stopped drawing"
 screenshot ravine
-# Left of the hero, who stands in the middle: 4.5 measured there; a plain colour gives 0.
-[ "$(deviation ravine.png 300x200+0+160)" -gt 3 ] || fail "the ravine shows no shape"
+# Left of the hero, who stands in the middle. The ravine is dim by night: 3.5 to 4.5 measured
+# there over five runs; a plain colour gives 0.
+[ "$(deviation ravine.png 300x200+0+160)" -ge 2 ] || fail "the ravine shows no shape"
 
 # Over the bridge to the chest: its lid opens.
 drive route 36 -14 || fail "lost on the way to the chest"
@@ -120,7 +121,12 @@ hold_key e 0.2
 drive wait-frames 40 || fail "the game stopped drawing"
 screenshot chest_open
 chest_box=200x200+300+200
-[ "$(region_difference chest_shut.png chest_open.png $chest_box)" -gt 3 ] || fail "the chest's lid did not open"
+# Pixels of the box that changed by more than 8 %: the lid rising behind the hero changed 1,482
+# to 8,247 of them over five runs, however the camera stood.
+changed=$(convert chest_shut.png chest_open.png -crop "$chest_box" +repage -compose difference -composite \
+  -colorspace Gray -threshold 8% -format '%[fx:round(w*h*mean)]' info:)
+echo "the chest's lid changed $changed pixels of its box"
+[ "$changed" -gt 800 ] || fail "the chest's lid did not open ($changed pixels changed)"
 
 # Up to the plateau; the gate's cinematic plays first.
 drive route 24 -14 10 -20 0.3 -26 0.3 -33 || fail "lost on the way to the steps"
