@@ -121,8 +121,8 @@ hold_key e 0.2
 drive wait-frames 40 || fail "the game stopped drawing"
 screenshot chest_open
 chest_box=200x200+300+200
-# Pixels of the box that changed by more than 8 %: the lid rising behind the hero changed 1,482
-# to 8,247 of them over five runs, however the camera stood.
+# Pixels of the box that changed by more than 8 %: the lid rising behind the hero changed 1,310
+# to 8,247 of them over six runs, however the camera stood.
 changed=$(convert chest_shut.png chest_open.png -crop "$chest_box" +repage -compose difference -composite \
   -colorspace Gray -threshold 8% -format '%[fx:round(w*h*mean)]' info:)
 echo "the chest's lid changed $changed pixels of its box"
