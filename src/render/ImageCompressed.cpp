@@ -95,6 +95,10 @@ int cImage::decodePNG(const std::vector<uint8_t>& file, const char* fileName) {
     return -1;
   }
   png_set_read_fn(png, &input, pngRead);
+  // These chunks are read whole into memory of the length the file claims for them (or inflated
+  // further); none of them changes the pixels, so they are skipped unread.
+  static const png_byte UNUSED_CHUNKS[] = "tEXt\0zTXt\0iTXt\0iCCP\0sPLT\0pCAL\0sCAL\0eXIf\0";
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, UNUSED_CHUNKS, 8);
   png_read_info(png, info);
   const png_uint_32 width = png_get_image_width(png, info);
   const png_uint_32 height = png_get_image_height(png, info);
