@@ -164,6 +164,8 @@ std::unique_ptr<cEnvironment> g_environmentCopy;
 std::vector<std::unique_ptr<cFireSystem>> g_firesCopy;
 // Milliseconds of the engine's own steps (animation, objects, collision, events), no GL.
 double g_engineMs = 0;
+// The level's pieces (one display list each) drawn, summed over the frames.
+double g_levelPieces = 0;
 
 void beginCount() {
   if (!g_passes.enabled) return;
@@ -310,6 +312,7 @@ void frame(int pathFrame, bool still, eGameState* state) {
   game->drawLevel();
   g_passes.levelFragments += endCount();
   g_passes.level += finishedSince(mark);
+  g_levelPieces += game->levelGeometry().lastPieces();
   beginCount();
   cObjectManager::instance()->draw(game->drawPlayerModel());
   g_passes.objectFragments += endCount();
@@ -383,6 +386,7 @@ void BM_ValleyCameraPath(benchmark::State& state) {
   for (sAlone& part : g_alone) part.ms = part.kfrag = part.ktriangles = 0;
   g_levelUncovered = 0;
   g_engineMs = 0;
+  g_levelPieces = 0;
   g_passes.enabled = std::getenv("MORROWGLEAM_BENCH_PASSES") != nullptr;
   using tClock = std::chrono::steady_clock;
   int pathFrame = 0;
@@ -436,6 +440,7 @@ void BM_ValleyCameraPath(benchmark::State& state) {
   }
   state.counters["engine_ms"] = g_engineMs / static_cast<double>(std::max<int64_t>(1, state.iterations()));
   state.counters["objects"] = static_cast<double>(cObjectManager::instance()->count());
+  state.counters["level_pieces"] = g_levelPieces / static_cast<double>(std::max<int64_t>(1, state.iterations()));
   g_passes.enabled = false;
   // Its textures and arrays belong to this session's window.
   g_firesCopy.clear();
