@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <sstream>
@@ -28,7 +29,8 @@
 //     --benchmark_filter=Valley
 // MORROWGLEAM_BENCH_SHOTS=DIR also writes the still pictures of the path (PPM) into DIR, for
 // comparing what is drawn before and after a change. MORROWGLEAM_BENCH_PASSES=1 times and
-// counts each drawing step of the frame; with MORROWGLEAM_BENCH_ALONE=1 as well, each step is
+// counts each drawing step of the frame (with the level's triangles before and after clipping
+// where the driver counts them); with MORROWGLEAM_BENCH_ALONE=1 as well, each step is
 // drawn once more on its own (the alone_ figures) and the pixels the level covers are counted.
 
 namespace {
@@ -146,7 +148,10 @@ struct sPassTimes {
   bool enabled = false;
   double clear = 0, level = 0, objects = 0, environment = 0, swap = 0;
   double levelFragments = 0, objectFragments = 0, environmentFragments = 0, levelRasterised = 0;
+  // The level's triangles that reach the clipper and those it keeps, where the driver counts them.
+  double levelClipIn = 0, levelClipOut = 0;
   GLuint query = 0;
+  GLuint clipQueries[2] = {0, 0};
 };
 sPassTimes g_passes;
 
@@ -179,6 +184,29 @@ double endCount() {
   GLuint samples = 0;
   glGetQueryObjectuiv(g_passes.query, GL_QUERY_RESULT, &samples);
   return samples / 1000.0;
+}
+
+bool beginClipCount() {
+  if (!g_passes.enabled) return false;
+  static const bool counted = [] {
+    const char* names = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    return names && std::strstr(names, "GL_ARB_pipeline_statistics_query ") != nullptr;
+  }();
+  if (!counted) return false;
+  if (!g_passes.clipQueries[0]) glGenQueries(2, g_passes.clipQueries);
+  glBeginQuery(GL_CLIPPING_INPUT_PRIMITIVES_ARB, g_passes.clipQueries[0]);
+  glBeginQuery(GL_CLIPPING_OUTPUT_PRIMITIVES_ARB, g_passes.clipQueries[1]);
+  return true;
+}
+
+void endClipCount() {
+  glEndQuery(GL_CLIPPING_INPUT_PRIMITIVES_ARB);
+  glEndQuery(GL_CLIPPING_OUTPUT_PRIMITIVES_ARB);
+  GLuint in = 0, out = 0;
+  glGetQueryObjectuiv(g_passes.clipQueries[0], GL_QUERY_RESULT, &in);
+  glGetQueryObjectuiv(g_passes.clipQueries[1], GL_QUERY_RESULT, &out);
+  g_passes.levelClipIn += in / 1000.0;
+  g_passes.levelClipOut += out / 1000.0;
 }
 
 double finishedSince(std::chrono::steady_clock::time_point& mark) {
@@ -308,9 +336,11 @@ void frame(int pathFrame, bool still, eGameState* state) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
   }
   mark = std::chrono::steady_clock::now();
+  const bool clipCounts = beginClipCount();
   beginCount();
   game->drawLevel();
   g_passes.levelFragments += endCount();
+  if (clipCounts) endClipCount();
   g_passes.level += finishedSince(mark);
   g_levelPieces += game->levelGeometry().lastPieces();
   beginCount();
@@ -426,6 +456,10 @@ void BM_ValleyCameraPath(benchmark::State& state) {
     state.counters["overlay_swap_ms"] = g_passes.swap / n;
     state.counters["level_kfrag"] = g_passes.levelFragments / n;
     state.counters["level_all_kfrag"] = g_passes.levelRasterised / n;
+    if (g_passes.levelClipIn > 0) {
+      state.counters["level_clip_in_ktri"] = g_passes.levelClipIn / n;
+      state.counters["level_clip_out_ktri"] = g_passes.levelClipOut / n;
+    }
     state.counters["objects_kfrag"] = g_passes.objectFragments / n;
     state.counters["environment_kfrag"] = g_passes.environmentFragments / n;
     if (g_levelUncovered > 0) state.counters["level_covered_kfrag"] = WIDTH * HEIGHT / 1000.0 - g_levelUncovered / n;
