@@ -42,23 +42,47 @@ struct cBounds {
     lo -= cVector3(by, by, by);
     hi += cVector3(by, by, by);
   }
-  bool overlaps(const cBounds& o) const {
-    return lo.x <= o.hi.x && o.lo.x <= hi.x && lo.y <= o.hi.y && o.lo.y <= hi.y && lo.z <= o.hi.z && o.lo.z <= hi.z;
-  }
 };
 
 // The angle-sum test accepts points up to about a hundredth of an edge outside the triangle.
 constexpr float TRIANGLE_SLACK = 0.02f;
 constexpr float BOUNDS_MARGIN = 0.001f;
 
-bool triangleNear(const cVector3* v, const uint32_t* idx, const cBounds& shape) {
-  cBounds tri;
-  tri.add(v[idx[0]]);
-  tri.add(v[idx[1]]);
-  tri.add(v[idx[2]]);
-  const cVector3 extent = tri.hi - tri.lo;
-  tri.grow(TRIANGLE_SLACK * cBounds::maxOf(extent.x, cBounds::maxOf(extent.y, extent.z)) + BOUNDS_MARGIN);
-  return tri.overlaps(shape);
+constexpr size_t BOX_FLOATS = 6;
+
+// Every face's bounds, grown by the inside test's slack, six floats a face (low x, y, z, high
+// x, y, z): made once per mesh, since the collision tree's meshes never change after loading,
+// and then read in order, face after face.
+const float* faceBoxes(const cMesh& mesh) {
+  std::vector<float>& boxes = mesh.collisionBoxes.boxes;
+  const size_t faceCount = static_cast<size_t>(mesh.faceCount());
+  if (boxes.size() == faceCount * BOX_FLOATS) return boxes.data();
+  boxes.resize(faceCount * BOX_FLOATS);
+  const cVector3* v = mesh.vertices.data();
+  for (size_t f = 0; f < faceCount; ++f) {
+    const uint32_t* idx = &mesh.faces[f * 3];
+    cBounds tri;
+    tri.add(v[idx[0]]);
+    tri.add(v[idx[1]]);
+    tri.add(v[idx[2]]);
+    const cVector3 extent = tri.hi - tri.lo;
+    tri.grow(TRIANGLE_SLACK * cBounds::maxOf(extent.x, cBounds::maxOf(extent.y, extent.z)) + BOUNDS_MARGIN);
+    float* box = &boxes[f * BOX_FLOATS];
+    box[0] = tri.lo.x;
+    box[1] = tri.lo.y;
+    box[2] = tri.lo.z;
+    box[3] = tri.hi.x;
+    box[4] = tri.hi.y;
+    box[5] = tri.hi.z;
+  }
+  return boxes.data();
+}
+
+// Whether face `corner / 3` can touch the shape, from the mesh's boxes.
+bool triangleNear(const float* boxes, size_t corner, const cBounds& shape) {
+  const float* box = boxes + corner / 3 * BOX_FLOATS;
+  return box[0] <= shape.hi.x && shape.lo.x <= box[3] && box[1] <= shape.hi.y && shape.lo.y <= box[4] &&
+         box[2] <= shape.hi.z && shape.lo.z <= box[5];
 }
 
 // The capsule over the whole movement, wide enough for the edge tests' margins.
@@ -77,8 +101,9 @@ float sweepCapsuleVsModel(const cCapsule& c, const cSegment& m, float best, cons
   const cBounds swept = sweptBounds(c, m);
   for (const cMesh& mesh : model.meshes) {
     const size_t corners = static_cast<size_t>(mesh.faceCount()) * 3;
+    const float* boxes = faceBoxes(mesh);
     for (size_t k = 0; k < corners; k += 3) {
-      if (!triangleNear(mesh.vertices.data(), &mesh.faces[k], swept)) continue;
+      if (!triangleNear(boxes, k, swept)) continue;
       best = sweepCapsuleVsTriangle(c, m, best, mesh.vertices.data(), &mesh.faces[k], normal);
       if (best < MODEL_BLOCKED) return 0.0f;
     }
@@ -98,8 +123,9 @@ cVector3 flattestFirstContact(const cCapsule& c, const cSegment& m, const cModel
   for (const cModel* model : models) {
     for (const cMesh& mesh : model->meshes) {
       const size_t corners = static_cast<size_t>(mesh.faceCount()) * 3;
+      const float* boxes = faceBoxes(mesh);
       for (size_t k = 0; k < corners; k += 3) {
-        if (!triangleNear(mesh.vertices.data(), &mesh.faces[k], swept)) continue;
+        if (!triangleNear(boxes, k, swept)) continue;
         cVector3 n;
         const float t = sweepCapsuleVsTriangle(c, m, 1.0f, mesh.vertices.data(), &mesh.faces[k], n);
         if (t < 1.0f && std::fabs(t - first) <= CONTACT_TIE && n.y > normal.y) normal = n;
@@ -128,8 +154,9 @@ bool capsuleOverlapsModels(const cCapsule& capsule, const cModelList& models) {
   for (const cModel* model : models) {
     for (const cMesh& mesh : model->meshes) {
       const size_t corners = static_cast<size_t>(mesh.faceCount()) * 3;
+      const float* boxes = faceBoxes(mesh);
       for (size_t k = 0; k < corners; k += 3)
-        if (triangleNear(mesh.vertices.data(), &mesh.faces[k], shape) &&
+        if (triangleNear(boxes, k, shape) &&
             capsuleOverlapsTriangle(capsule, mesh.vertices.data(), &mesh.faces[k]) != 0)
           return true;
     }
@@ -149,8 +176,9 @@ float traceSegment(const cSegment& segment, cOctree& octree) {
     float modelBest = best;
     for (const cMesh& mesh : model->meshes) {
       const size_t corners = static_cast<size_t>(mesh.faceCount()) * 3;
+      const float* boxes = faceBoxes(mesh);
       for (size_t k = 0; k < corners && modelBest > SWEEP_BLOCKED; k += 3) {
-        if (!triangleNear(mesh.vertices.data(), &mesh.faces[k], path)) continue;
+        if (!triangleNear(boxes, k, path)) continue;
         const float t = segmentVsTriangle(segment.start, segment.end, mesh.vertices.data(), &mesh.faces[k]);
         if (t < modelBest) modelBest = t;
       }
@@ -479,8 +507,9 @@ bool cCollisionWorld::sphereOverlapsLevel(const cSphere& sphere) {
   for (const cModel* model : m_models) {
     for (const cMesh& mesh : model->meshes) {
       const size_t corners = static_cast<size_t>(mesh.faceCount()) * 3;
+      const float* boxes = faceBoxes(mesh);
       for (size_t k = 0; k < corners; k += 3)
-        if (triangleNear(mesh.vertices.data(), &mesh.faces[k], ball) &&
+        if (triangleNear(boxes, k, ball) &&
             sphereOverlapsTriangle(sphere, mesh.vertices.data(), &mesh.faces[k]))
           return true;
     }

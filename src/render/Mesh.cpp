@@ -140,10 +140,12 @@ float cMesh::maxAbsCoordinate() const {
 
 void cMesh::translate(const cVector3& offset) {
   for (cVector3& v : vertices) v += offset;
+  collisionBoxes.boxes.clear();
 }
 
 void cMesh::scaleBy(float factor) {
   for (cVector3& v : vertices) v *= factor;
+  collisionBoxes.boxes.clear();
 }
 
 bool cMesh::indicesValid() const {

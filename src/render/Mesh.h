@@ -17,6 +17,21 @@ struct cLayer2Coord {
   float u = 0.0f, v = 0.0f, w = 0.0f;
 };
 
+// Boxes a mesh's faces keep for the collision tests, made by them on first use. A copy of the
+// mesh starts without them: it may be edited before anything tests against it.
+struct cFaceBoxCache {
+  std::vector<float> boxes;
+
+  cFaceBoxCache() = default;
+  cFaceBoxCache(const cFaceBoxCache&) {}
+  cFaceBoxCache(cFaceBoxCache&& other) noexcept = default;
+  cFaceBoxCache& operator=(const cFaceBoxCache&) {
+    boxes.clear();
+    return *this;
+  }
+  cFaceBoxCache& operator=(cFaceBoxCache&& other) noexcept = default;
+};
+
 // One triangle list with one material: a flat colour (layers 0), one texture (layers 1), or a
 // base texture with a second layer such as baked lighting (layers 2). Face arrays hold three
 // entries per triangle. Two-layer meshes carry no normals.
@@ -36,6 +51,9 @@ class cMesh {
   std::vector<uint32_t> edgeNeighbours;
   std::vector<uint8_t> faceLit;
   std::vector<cPlane> facePlanes;
+  // Filled by the collision tests from the faces and vertices as they stand then; a mesh the
+  // collision tests have seen keeps its faces and vertices (translate and scaleBy drop them).
+  mutable cFaceBoxCache collisionBoxes;
 
   // R, G, B and a spare byte. Two-layer meshes keep the second texture's GL name in bytes 0
   // (low) and 1 (high), which limits second textures to names below 65,536.

@@ -411,3 +411,38 @@ TEST_F(CollisionGeometryFile, LoadsOnceByName) {
 }
 
 }  // namespace
+
+namespace {
+
+// The collision tests keep each face's box with the mesh once they have seen it; the boxes must
+// follow the mesh wherever it is moved or copied and then edited.
+TEST(CollisionFaceBoxes, FollowTheMeshWhenItIsMovedOrCopiedAndEdited) {
+  cModel level;
+  level.meshes.emplace_back();
+  addFloor(level.meshes[0], -1, -1, 1, 1, 0, 2);
+  cMesh& mesh = level.meshes[0];
+  const cModelList models = {&level};
+  const auto probeAt = [](float y) {
+    return cCapsule(cSegment(cVector3(0, y + 0.3f, 0), cVector3(0, y - 0.3f, 0)), 0.1f);
+  };
+  ASSERT_TRUE(capsuleOverlapsModels(probeAt(0), models));
+  ASSERT_FALSE(capsuleOverlapsModels(probeAt(5), models));
+
+  mesh.translate(cVector3(0, 5, 0));
+  EXPECT_FALSE(capsuleOverlapsModels(probeAt(0), models)) << "the boxes stayed where the floor was";
+  EXPECT_TRUE(capsuleOverlapsModels(probeAt(5), models)) << "the boxes did not follow the floor";
+
+  mesh.scaleBy(2.0f);  // the floor now lies at height 10
+  EXPECT_TRUE(capsuleOverlapsModels(probeAt(10), models));
+  EXPECT_FALSE(capsuleOverlapsModels(probeAt(5), models));
+
+  // A copy edited in place, with as many faces as before, is tested by its own vertices.
+  cModel copy = level;
+  for (cVector3& v : copy.meshes[0].vertices) v.y = -3.0f;
+  const cModelList copied = {&copy};
+  EXPECT_TRUE(capsuleOverlapsModels(probeAt(-3), copied));
+  EXPECT_FALSE(capsuleOverlapsModels(probeAt(10), copied));
+  EXPECT_TRUE(capsuleOverlapsModels(probeAt(10), models)) << "editing the copy moved the original";
+}
+
+}  // namespace
