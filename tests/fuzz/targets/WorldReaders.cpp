@@ -18,8 +18,14 @@ void collision(const uint8_t* data, size_t size) {
   other = !other;
   const char* name = other ? "input.col" : "other.col";
   writeFile(name, data, size);
-  cCollisionWorld::instance()->loadGeometry(name);
-  cCollisionWorld::instance()->step();
+  cCollisionWorld* world = cCollisionWorld::instance();
+  world->loadGeometry(name);
+  world->step();
+  // Queries through whatever was read: every face they meet is looked at through its box.
+  cSegment across(-1000.0f, 0.5f, 0.0f, 1000.0f, -0.5f, 0.0f);
+  across.update();
+  traceSegment(across, world->geometry());
+  world->sphereOverlapsLevel(cSphere(0.0f, 0.0f, 0.0f, 50.0f));
 }
 
 void environment(const uint8_t* data, size_t size) {
