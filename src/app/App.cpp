@@ -4,6 +4,8 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -38,6 +40,27 @@ namespace {
 std::unique_ptr<cMenu> g_menu;
 cDebugLinesFile g_debugLinesFile;
 cDemoSession g_demo;
+
+// MORROWGLEAM_SOUND_STARTS names a file that gets a line for every effect the game starts: the
+// seconds of sound the device had mixed by then and the effect's name. Whole-program tests find
+// each effect in their capture there, however late a busy machine mixed it.
+std::FILE* g_soundStarts = nullptr;
+
+void writeSoundStart(double mixedSeconds, const std::string& name) {
+  std::fprintf(g_soundStarts, "%.4f %s\n", mixedSeconds, name.c_str());
+  std::fflush(g_soundStarts);
+}
+
+void openSoundStarts() {
+  const char* path = std::getenv("MORROWGLEAM_SOUND_STARTS");
+  if (!path || !*path) return;
+  g_soundStarts = std::fopen(path, "w");
+  if (!g_soundStarts) {
+    cLogMgr::instance()->error("Could not write the sound starts to %s", path);
+    return;
+  }
+  cAudioSystem::instance()->setSoundStartSink(writeSoundStart);
+}
 
 // The demo commands of the console. Each takes effect between two frames.
 void registerDemoCommands() {
@@ -134,6 +157,7 @@ void startUp(cModel& pistol, cModel& grenade) {
   g_debugLinesFile.configureFromEnvironment();
   connectSessionAndMenu();
   cAudioSystem::instance()->openDevice();
+  openSoundStarts();
   connectSubsystems();
   connectConsoleCommands();
 

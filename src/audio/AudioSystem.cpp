@@ -1,4 +1,6 @@
 #include "audio/AudioSystem.h"
+
+#include <AL/alext.h>
 #include <vector>
 
 #include <strings.h>
@@ -294,7 +296,18 @@ void cAudioSystem::update() {
   if (!hasDevice()) return;
   placeListener(at, up);
   const ALuint source = sourceOf(*sound);
-  if (source != 0) alSourcePlay(source);
+  if (source == 0) return;
+  alSourcePlay(source);
+  if (m_soundStartSink) m_soundStartSink(mixedSeconds(), sound->name());
+}
+
+double cAudioSystem::mixedSeconds() const {
+  if (!hasDevice() || !alcIsExtensionPresent(m_device, "ALC_SOFT_device_clock")) return -1.0;
+  const auto clock = reinterpret_cast<LPALCGETINTEGER64VSOFT>(alcGetProcAddress(m_device, "alcGetInteger64vSOFT"));
+  if (!clock) return -1.0;
+  ALCint64SOFT nanoseconds = -1;
+  clock(m_device, ALC_DEVICE_CLOCK_SOFT, 1, &nanoseconds);
+  return nanoseconds < 0 ? -1.0 : static_cast<double>(nanoseconds) / 1e9;
 }
 
 void cAudioSystem::placeListener(const cVector3& at, const cVector3& up) {

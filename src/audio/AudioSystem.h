@@ -32,6 +32,9 @@ class cAudioSystem {
   static constexpr int MAX_EFFECTS = TABLE_SIZE - FIRST_EFFECT_BUFFER;
 
   using tDebugLineSink = void (*)(const std::string& line);
+  // Told of each effect as it starts: the seconds of sound the device had mixed by then (where
+  // the effect begins in what the device puts out; -1 when the driver cannot tell) and its name.
+  using tSoundStartSink = void (*)(double mixedSeconds, const std::string& name);
 
   static cAudioSystem* instance();
   static void destroy();
@@ -65,6 +68,11 @@ class cAudioSystem {
   void setListener(const cAudioListener* listener) { m_listener = listener; }
   // Where the listener and source debug lines go; the renderer's message list by default.
   void setDebugLineSink(tDebugLineSink sink) { m_debugLineSink = sink; }
+  // Off (null) unless a tool or a test asks for it.
+  void setSoundStartSink(tSoundStartSink sink) { m_soundStartSink = sink; }
+  // The seconds of sound the device has mixed since it opened; -1 without a device or without
+  // the driver's clock.
+  double mixedSeconds() const;
 
   // The hash scripts name sounds by: the first byte plus each further byte times its index,
   // bytes taken as signed.
@@ -114,6 +122,7 @@ class cAudioSystem {
   int m_nextSource = FIRST_EFFECT_SOURCE;
 
   tDebugLineSink m_debugLineSink;
+  tSoundStartSink m_soundStartSink = nullptr;
 };
 
 #endif
