@@ -97,6 +97,11 @@ cWorldObject* loadLevelObject(cCmlNode* element, const cLevelModelSource& models
   cWorldObject* raw = object.get();
   // Without a body this is all the queries know of its size.
   raw->setBoundingRadius(floatAttribute(physics, "radius"));
+  // Placed before its definition is read: the default action's "on_set" runs there, and what it
+  // starts (a sound from where the object stands, say) takes the object's place.
+  raw->setPosition(position);
+  raw->setDirection(direction);
+  raw->setUp(up);
 
   auto controller = std::make_unique<cGameObject>(raw);
   cGameObject* gameObject = controller.get();
@@ -110,9 +115,6 @@ cWorldObject* loadLevelObject(cCmlNode* element, const cLevelModelSource& models
     body.capsule.end += position;
     raw->addBody(body);
   }
-  raw->setPosition(position);
-  raw->setDirection(direction);
-  raw->setUp(up);
   cObjectManager::instance()->queueAdd(std::move(object));
   return raw;
 }

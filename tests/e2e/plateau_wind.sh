@@ -91,10 +91,6 @@ starts = [line.split() for line in open("wind_starts.txt")]
 plateau, meadow = [], []
 for heard, z in starts:
     heard = float(heard)
-    if heard < started + 2:
-        # The play that starts in the frame the level loads sounds at full strength wherever
-        # the hero stands; it says nothing of the wind's place.
-        continue
     if heard > left - 1.5:
         # The stay (and the capture soon after it) ends within the second that is searched.
         continue

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "render/AnimInstance.h"
+#include "script/ScriptHooks.h"
 #include "render/ModelTestSupport.h"
 #include "world/AnimatedObject.h"
 #include "world/LevelObjectLoader.h"
@@ -179,6 +180,23 @@ TEST_F(LevelObjectLoaderTest, ModelThatFailsToLoadLeavesAnEmptyProp) {
       "<physics size=\"2\"/></object></level>");
   ASSERT_NE(object, nullptr);
   EXPECT_EQ(static_cast<cStaticObject*>(object)->model(), nullptr);
+}
+
+// The default action's "on_set" runs as the object is made; a sound it starts comes from where
+// the object stands, not from the world's origin.
+TEST_F(LevelObjectLoaderTest, TheDefaultActionStartsWhereTheObjectStands) {
+  std::vector<cVector3> soundsAt;
+  scriptHooks().playSoundAt = [&soundsAt](int32_t, const cVector3& at) { soundsAt.push_back(at); };
+  cWorldObject* object = loadFirst(
+      "<level><object name=wind type=prop default_action=sounding><appearance type=static/>"
+      "<physics position=\"3,7,-44\" direction=\"0,0,1\" up=\"0,1,0\" radius=\"0.1\"/>"
+      "<action name=sounding on_set=\"play_sound(sounds\\wind)\"/></object></level>");
+  resetScriptHooks();
+  ASSERT_NE(object, nullptr);
+  ASSERT_EQ(soundsAt.size(), 1u);
+  EXPECT_FLOAT_EQ(soundsAt[0].x, 3.0f);
+  EXPECT_FLOAT_EQ(soundsAt[0].y, 7.0f);
+  EXPECT_FLOAT_EQ(soundsAt[0].z, -44.0f);
 }
 
 }  // namespace
