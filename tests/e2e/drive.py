@@ -48,8 +48,9 @@ STEP_FRAMES = 5
 GAME_FPS = 62.5
 SLOW_LIMIT = 10.0
 # Past its seconds a wait goes on only while the game is drawing: one that has drawn nothing for
-# this long (it is showing a still picture, or has ended) is not waited for.
-STALE_SECONDS = 5.0
+# this long (it is showing a still picture, or has ended) is not waited for. A machine loaded far
+# past its cores has been seen to take over five seconds for one frame.
+STALE_SECONDS = 15.0
 
 NUMBER = r"(-?[0-9.]+)"
 VECTOR = r"\(" + NUMBER + "," + NUMBER + "," + NUMBER + r"\)"

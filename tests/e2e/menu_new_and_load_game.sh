@@ -61,6 +61,9 @@ start() {
   sleep 0.5
   hold_key space # ends the intro
   menu_shown "the intro did not give way to the menu"
+  # The window the game draws in now: on a busy machine the first one found may have been a
+  # window that is already gone.
+  WID=$(game_window)
 }
 
 start
