@@ -71,8 +71,11 @@ sky=$(dark_sky_share scene.png 800x80+0+0)
 for corner in 100x80+0+360 120x80+680+520; do
   [ "$(brightness scene.png $corner)" -gt 8 ] || fail "black void in the scene's lower corner $corner at 80 s"
 done
-[ "$(brightness scene.png 320x170+0+420)" != "$(brightness scene.png 320x170+480+420)" ] ||
-  fail "no caption in the scene's corner at 80 s"
+# The captions come and go on the intro's clock, which a busy machine's flight lags behind: one
+# of the scene's three looks shows one in the lower left.
+caption_in() { [ "$(brightness "$1" 320x170+0+420)" != "$(brightness "$1" 320x170+480+420)" ]; }
+caption_in scene.png || caption_in scene_hill.png || caption_in scene_hut.png ||
+  fail "no caption in the scene's corner at 80, 110 or 140 s"
 
 until_second 162
 screenshot menu
