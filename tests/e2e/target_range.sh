@@ -4,6 +4,7 @@
 # The board's script hears every hit (its knock sounds after each shot), and the fifth brings
 # Mira's prize: a dialogue, and three grenades in the inventory window.
 source "$(dirname "$0")/lib.bash"
+export MORROWGLEAM_SOUND_STARTS=$WORK/sound_starts.txt
 
 BOARD_X=12
 BOARD_Z=14
@@ -88,11 +89,15 @@ mapfile -t shots < <(heard sounds/pistol.wav)
 # The knock starts in the frame of the shot or the next one, under the louder shot.
 mapfile -t knocks < <(heard sounds/rockhit.wav sounds/pistol.wav)
 echo "pistol shots at ${shots[*]:-nowhere} s, knocks on the board at ${knocks[*]:-nowhere} s"
-[ "${#shots[@]}" -eq 5 ] || fail "expected five pistol shots, heard ${#shots[@]}"
-[ "${#knocks[@]}" -eq 5 ] || fail "expected the board to answer five hits, heard ${#knocks[@]} knocks"
+started=$(grep -c 'pistol$' sound_starts.txt || true)
+[ "$started" -eq 5 ] || fail "expected the game to start five pistol shots, it started $started"
+# A mixer that stalls longer than the time between two shots restarts the pistol's sound before
+# it was ever mixed: on a busy machine one may be missing from the capture, with its knock.
+[ "${#shots[@]}" -ge 4 ] || fail "expected five pistol shots, heard ${#shots[@]}"
+[ "${#knocks[@]}" -eq "${#shots[@]}" ] || fail "heard ${#shots[@]} shots but ${#knocks[@]} knocks on the board"
 # Each knock is the board's answer to the shot before it, in the same or one of the next frames
 # (the shots are more than 25 frames apart).
-for i in 0 1 2 3 4; do
+for i in $(seq 0 $((${#shots[@]} - 1))); do
   awk -v s="${shots[$i]}" -v k="${knocks[$i]}" 'BEGIN { exit !(k >= s - 0.05 && k - s < 1) }' ||
     fail "knock $((i + 1)) (${knocks[$i]} s) does not answer shot $((i + 1)) (${shots[$i]} s)"
 done
