@@ -32,6 +32,7 @@
 // counts each drawing step of the frame (with the level's triangles before and after clipping
 // where the driver counts them); with MORROWGLEAM_BENCH_ALONE=1 as well, each step is
 // drawn once more on its own (the alone_ figures) and the pixels the level covers are counted.
+// MORROWGLEAM_BENCH_QUALITY=low, medium or high draws at that graphics quality.
 
 namespace {
 
@@ -385,6 +386,23 @@ void BM_ValleyCameraPath(benchmark::State& state) {
     PATH[KEYS - 1] = start;
   }
   cObjectManager::instance()->setShadows(shadows);
+  if (const char* level = std::getenv("MORROWGLEAM_BENCH_QUALITY")) {
+    // The graphics quality a level of the video screen gives (low, medium or high), with
+    // MORROWGLEAM_BENCH_SCALE=50%, 75% or 100% for another share of the window; the shadows
+    // stay as the case has them.
+    int32_t chosen = -1;
+    for (int32_t l = 0; l < cQuality::LEVEL_COUNT; ++l)
+      if (std::strcmp(level, cQuality::levelName(l)) == 0) chosen = l;
+    if (chosen < 0) {
+      state.SkipWithError("MORROWGLEAM_BENCH_QUALITY is not low, medium or high");
+      return;
+    }
+    cQuality quality = cQuality::forLevel(chosen);
+    if (const char* scale = std::getenv("MORROWGLEAM_BENCH_SCALE"))
+      for (int32_t k = 0; k < cQuality::SCALE_COUNT; ++k)
+        if (std::strcmp(scale, cQuality::scaleName(k)) == 0) quality.scale = k;
+    renderer->setQuality(quality);
+  }
   std::srand(1);
   eGameState gameState = GS_PLAYING;
 
