@@ -45,7 +45,7 @@ for line in open("walk.history"):
         current["steps"], current["ground"] = int(m.group(1)), m.group(2)
     elif m := re.match(r"Player animation legs (\S+) (-?\d+)", line):
         current["legs"], current["frame"] = m.group(1), int(m.group(2))
-steps, grounds, last, at = 0, {}, 0, []
+steps, grounds, last = 0, {}, 0
 for i, f in enumerate(frames):
     n = f.get("steps", last)
     if n != last:
@@ -56,7 +56,6 @@ for i, f in enumerate(frames):
         assert f["frame"] - first in (0, count // 2), "frame %d: a step on frame %d of %s" % (i, f["frame"] - first, legs)
         grounds[f["ground"]] = grounds.get(f["ground"], 0) + 1
         steps += 1
-        at.append(f["index"])
     last = n
 print("%d steps over %d frames: %s" % (steps, len(frames), ", ".join("%s %d" % g for g in sorted(grounds.items()))))
 for ground in ("wood", "grass", "stone"):
