@@ -9,6 +9,7 @@
 #include "math/CollisionPrimitives.h"
 #include "math/CollisionWorld.h"
 #include "render/Frustum.h"
+#include "render/GlExtensions.h"
 #include "render/Mesh.h"
 #include "render/ShadowScissor.h"
 #include "render/Model.h"
@@ -113,6 +114,24 @@ void cObjectManager::drawStencilShadows(size_t first, const cVector3& light) {
   glEnable(GL_STENCIL_TEST);
   glDisable(GL_LIGHTING);
   glDepthMask(GL_FALSE);
+  // Only the stencil counts: a texture, the fog or blending left on from what was drawn before
+  // would still be worked out for every fragment of every volume.
+  glDisable(GL_BLEND);
+  glDisable(GL_ALPHA_TEST);
+  glDisable(GL_FOG);
+  if (ext::glActiveTextureARB) {
+    GLint active = GL_TEXTURE0_ARB;
+    glGetIntegerv(GL_ACTIVE_TEXTURE_ARB, &active);
+    for (const GLenum unit : {GL_TEXTURE0_ARB, GL_TEXTURE1_ARB}) {
+      ext::glActiveTextureARB(unit);
+      glDisable(GL_TEXTURE_1D);
+      glDisable(GL_TEXTURE_2D);
+    }
+    ext::glActiveTextureARB(static_cast<GLenum>(active));
+  } else {
+    glDisable(GL_TEXTURE_1D);
+    glDisable(GL_TEXTURE_2D);
+  }
   glCullFace(GL_BACK);
   glEnable(GL_CULL_FACE);
   glStencilFunc(GL_ALWAYS, 1, 0xFFFFFFFFu);
@@ -138,6 +157,7 @@ void cObjectManager::drawStencilShadows(size_t first, const cVector3& light) {
     glEnable(GL_SCISSOR_TEST);
     glScissor(covered[0], covered[1], covered[2], covered[3]);
   }
+  glEnable(GL_BLEND);
   if (anyVolume || !clipped) drawDarkening();
   glPopAttrib();
   glDisable(GL_BLEND);
