@@ -12,8 +12,11 @@ correlation around each of them decides.
 An effect that starts in the same frame as a louder one is found after the louder one has been
 taken out of the capture: wherever that one lies, its own waveform, scaled to fit, is subtracted.
 
+An effect the game starts again on the same source before it has played out is cut short in
+the capture; `--first SECONDS` compares only that much of the start of every effect named.
+
 Usage:
-  sounds.py find CAPTURE EFFECT.wav [MIN_SCORE] [--minus OTHER.wav ...]
+  sounds.py find CAPTURE EFFECT.wav [MIN_SCORE] [--first SECONDS] [--minus OTHER.wav ...]
                                                   one line per occurrence: seconds and score
   sounds.py info CAPTURE                          rate, length and peak of a capture's first channel
 """
@@ -198,9 +201,11 @@ def take_out(capture, rate, effect, min_score):
         capture[o : o + n] = [c - gain * e for c, e in zip(capture[o : o + n], effect)]
 
 
-def load_effect(path, rate):
+def load_effect(path, rate, first=None):
+    """The effect at the capture's rate, from its first sound on; only `first` seconds of it if given."""
     effect_rate, effect = read_wave(path)
-    return resample(effect, effect_rate, rate)
+    effect = trim_silence(resample(effect, effect_rate, rate))
+    return effect[: max(1, int(first * rate))] if first is not None else effect
 
 
 def main(argv):
@@ -208,12 +213,23 @@ def main(argv):
         args = argv[2:]
         others = args[args.index("--minus") + 1 :] if "--minus" in args else []
         args = args[: args.index("--minus")] if "--minus" in args else args
+        first = None
+        if "--first" in args:
+            at = args.index("--first")
+            try:
+                first = float(args[at + 1])
+            except (IndexError, ValueError):
+                first = -1.0
+            if not first > 0.0:
+                print("sounds.py: --first wants a number of seconds above 0", file=sys.stderr)
+                return 2
+            args = args[:at] + args[at + 2 :]
         min_score = float(args[2]) if len(args) > 2 else DEFAULT_MIN_SCORE
         try:
             rate, capture = read_wave(args[0])
-            effect = load_effect(args[1], rate)
+            effect = load_effect(args[1], rate, first)
             for other in others:
-                take_out(capture, rate, load_effect(other, rate), DEFAULT_MIN_SCORE)
+                take_out(capture, rate, load_effect(other, rate, first), DEFAULT_MIN_SCORE)
         except (OSError, BadWave) as reason:
             print("sounds.py: %s" % reason, file=sys.stderr)
             return 1
