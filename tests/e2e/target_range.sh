@@ -10,13 +10,13 @@ BOARD_X=12
 BOARD_Z=14
 
 # The times (seconds into the capture) at which the effect was heard, one a line; effects named
-# after it are taken out of the capture first. The shots come about 0.42 s apart and each one
-# starts the pistol's 0.6 s sound again, cutting the one before short: only the first 0.35 s of
-# each sound is compared.
+# after it are taken out of the capture first. The shots come 27 frames apart or more (0.37 to
+# 0.46 s seen) and each one starts the pistol's 0.6 s sound again, cutting the one before short:
+# only the first 0.25 s of each sound is compared.
 heard() {
   local effect=$1
   shift
-  python3 "$E2E_DIR/sounds.py" find "$CAPTURE" "$effect" --first 0.35 ${1:+--minus "$@"} | awk '{print $1}'
+  python3 "$E2E_DIR/sounds.py" find "$CAPTURE" "$effect" --first 0.25 ${1:+--minus "$@"} | awk '{print $1}'
 }
 # How different two screenshots are inside a rectangle WxH+X+Y of the window, 0 to 1.
 difference() {
