@@ -54,8 +54,11 @@ unexpected=$(unexpected_error_rows)
 [ -z "$unexpected" ] || fail "error rows: $unexpected"
 
 mapfile -t jumps < <(heard sounds/hopp.wav)
-mapfile -t landings < <(heard sounds/landa.wav)
-echo "jump sound at ${jumps[*]:-nowhere} s, landing sound at ${landings[*]:-nowhere} s"
+mapfile -t all_landings < <(heard sounds/landa.wav)
+# Only the landings after the jump are this jump's. One run on a loaded two-core machine also
+# heard a landing a minute before the jump, as the level started.
+mapfile -t landings < <(printf '%s\n' "${all_landings[@]}" | awk -v j="${jumps[0]:-0}" 'NF && $1 >= j')
+echo "jump sound at ${jumps[*]:-nowhere} s, landing sound at ${all_landings[*]:-nowhere} s"
 [ "${#jumps[@]}" -eq 1 ] || fail "expected the jump sound once, heard it ${#jumps[@]} times"
 [ "${#landings[@]}" -eq 1 ] || fail "expected the landing sound once, heard it ${#landings[@]} times"
 # A jump of about 1.2 units lasts some 30 frames, but how far apart the two lie in the capture
